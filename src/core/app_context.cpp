@@ -1,0 +1,23 @@
+#include "core/app_context.h"
+
+#include "core/clock.h"
+#include "core/secret_store.h"
+#include "core/transport.h"
+
+#include <QSettings>
+
+namespace hc {
+
+AppContext::AppContext(Parts parts)
+    : m_settings(std::move(parts.settings)),
+      m_clock(parts.clock ? parts.clock : &SystemClock::instance()),
+      m_secrets(parts.secrets ? std::move(parts.secrets) : std::make_unique<MemorySecretStore>()),
+      m_preferences(std::make_unique<PreferenceStore>(std::move(parts.preferenceFile), *m_secrets)),
+      m_transport(std::move(parts.transport)),
+      m_requests(std::make_unique<RequestLayer>(*m_transport, *m_preferences, *m_clock,
+                                                m_settings.apiBase, m_settings.demoMode)),
+      m_service(std::make_unique<ServiceClient>(*m_requests)) {}
+
+AppContext::~AppContext() = default;
+
+} // namespace hc

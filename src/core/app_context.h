@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/build_settings.h"
+#include "core/preference_store.h"
+#include "core/request_layer.h"
+#include "core/service_client.h"
+
+#include <memory>
+
+class QSettings;
+
+namespace hc {
+
+class Clock;
+class SecretStore;
+class Transport;
+
+// Owns the program's stores and services. There are no global singletons: the program builds one
+// context at start, and each test builds its own.
+class AppContext {
+public:
+    struct Parts {
+        BuildSettings settings;
+        std::unique_ptr<QSettings> preferenceFile;
+        std::unique_ptr<SecretStore> secrets;
+        std::unique_ptr<Transport> transport;
+        const Clock* clock = nullptr; // the system clock when not given
+    };
+
+    explicit AppContext(Parts parts);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    const BuildSettings& settings() const { return m_settings; }
+    const Clock& clock() const { return *m_clock; }
+    PreferenceStore& preferences() { return *m_preferences; }
+    RequestLayer& requests() { return *m_requests; }
+    ServiceClient& service() { return *m_service; }
+    Transport& transport() { return *m_transport; }
+
+private:
+    BuildSettings m_settings;
+    const Clock* m_clock;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    std::unique_ptr<Transport> m_transport;
+    std::unique_ptr<RequestLayer> m_requests;
+    std::unique_ptr<ServiceClient> m_service;
+};
+
+} // namespace hc
