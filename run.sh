@@ -6,6 +6,7 @@ bash scripts/install-deps.sh
 
 build=build/demo
 launcher=()
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHC_DEMO_MODE=true "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)" --target hechuan-doctor
