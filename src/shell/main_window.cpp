@@ -17,8 +17,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     background.setColor(QPalette::Window, theme::pageBackground);
     setPalette(background);
     setAutoFillBackground(true);
-    setMinimumSize(minimumSize);
-    resize(defaultSize);
+    setMinimumSize(smallestSize);
+    resize(startSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -9,8 +9,8 @@ namespace hc {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QSize defaultSize{1280, 880};
-    static constexpr QSize minimumSize{1000, 680};
+    static constexpr QSize startSize{1280, 880};
+    static constexpr QSize smallestSize{1000, 680};
 
     explicit MainWindow(QWidget* parent = nullptr);
 
