@@ -127,7 +127,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("edges");
         QTest::addColumn<QPoint>("delta");
         QTest::addColumn<QRect>("expected");
-        const QRect start(100, 100, 1280, 880);
         QTest::newRow("right wider")
             << int(Qt::RightEdge) << QPoint(40, 9) << QRect(100, 100, 1320, 880);
         QTest::newRow("left narrower")
