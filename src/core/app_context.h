@@ -11,6 +11,7 @@ class QSettings;
 
 namespace hc {
 
+class AuthStore;
 class Clock;
 class SecretStore;
 class Transport;
@@ -38,6 +39,7 @@ public:
     RequestLayer& requests() { return *m_requests; }
     ServiceClient& service() { return *m_service; }
     Transport& transport() { return *m_transport; }
+    AuthStore& auth() { return *m_auth; }
 
 private:
     BuildSettings m_settings;
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<Transport> m_transport;
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
+    std::unique_ptr<AuthStore> m_auth;
 };
 
 } // namespace hc
