@@ -11,8 +11,11 @@ class QSettings;
 
 namespace hc {
 
+class AuthService;
 class AuthStore;
 class Clock;
+class ProfileService;
+class ProfileStore;
 class SecretStore;
 class Transport;
 
@@ -39,7 +42,10 @@ public:
     RequestLayer& requests() { return *m_requests; }
     ServiceClient& service() { return *m_service; }
     Transport& transport() { return *m_transport; }
+    AuthService& authService() { return *m_authService; }
     AuthStore& auth() { return *m_auth; }
+    ProfileService& profileService() { return *m_profileService; }
+    ProfileStore& profile() { return *m_profile; }
 
 private:
     BuildSettings m_settings;
@@ -49,7 +55,10 @@ private:
     std::unique_ptr<Transport> m_transport;
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
+    std::unique_ptr<AuthService> m_authService;
     std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<ProfileService> m_profileService;
+    std::unique_ptr<ProfileStore> m_profile;
 };
 
 } // namespace hc
