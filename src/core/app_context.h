@@ -11,8 +11,12 @@ class QSettings;
 
 namespace hc {
 
+class AuthService;
+class AuthStore;
 class Clock;
 class RegionData;
+class ProfileService;
+class ProfileStore;
 class SecretStore;
 class Transport;
 
@@ -41,6 +45,10 @@ public:
     Transport& transport() { return *m_transport; }
     // The region table, shared by the whole run; obtaining it starts its load.
     RegionData& regions();
+    AuthService& authService() { return *m_authService; }
+    AuthStore& auth() { return *m_auth; }
+    ProfileService& profileService() { return *m_profileService; }
+    ProfileStore& profile() { return *m_profile; }
 
 private:
     BuildSettings m_settings;
@@ -51,6 +59,10 @@ private:
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
     std::unique_ptr<RegionData> m_regions;
+    std::unique_ptr<AuthService> m_authService;
+    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<ProfileService> m_profileService;
+    std::unique_ptr<ProfileStore> m_profile;
 };
 
 } // namespace hc
