@@ -6,6 +6,7 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerAuthRoutes(routes);
     registerProfileRoutes(routes);
     registerPaymentCapabilityRoutes(routes);
+    registerPrescriptionRoutes(routes);
 }
 
 } // namespace hc::demo
