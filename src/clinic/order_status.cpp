@@ -89,9 +89,9 @@ QString statusTextLabel(const QString& statusText) {
             {QStringLiteral("refunded"), QStringLiteral("已退款")},
             {QStringLiteral("completed"), completedLabel},
         };
-        for (const char16_t* paid : {u"paid", u"已支付", u"已支付、待接方", u"已支付，待审核",
-                                     u"已支付，待审方", u"待审核", u"待审方", u"approved",
-                                     u"审核通过", u"审方通过"})
+        for (const char16_t* paid :
+             {u"paid", u"已支付", u"已支付、待接方", u"已支付，待审核", u"已支付，待审方",
+              u"待审核", u"待审方", u"approved", u"审核通过", u"审方通过"})
             table.insert(QString::fromUtf16(paid), QStringLiteral("已支付、待接方"));
         for (const char16_t* rejected : {u"rejected", u"审核拒绝", u"审方拒绝"})
             table.insert(QString::fromUtf16(rejected), QStringLiteral("已关闭"));

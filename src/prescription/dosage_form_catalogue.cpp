@@ -16,8 +16,13 @@ QStringList packageVolumes() {
 }
 
 DosageFormField packageVolume() {
-    return {QStringLiteral("package_volume"), QStringLiteral("包装量"), Type::Dropdown,
-            packageVolumes(), QStringLiteral("ml"), QStringLiteral("请选择包装量"), false,
+    return {QStringLiteral("package_volume"),
+            QStringLiteral("包装量"),
+            Type::Dropdown,
+            packageVolumes(),
+            QStringLiteral("ml"),
+            QStringLiteral("请选择包装量"),
+            false,
             std::nullopt};
 }
 
@@ -46,12 +51,13 @@ DosageFormField carryBag() {
 }
 
 QList<DosageFormField> pasteFields() {
-    return {selectField(QStringLiteral("auxiliary_type"), QStringLiteral("辅料类型"),
-                        {QStringLiteral("木糖醇"), QStringLiteral("麦芽糖"), QStringLiteral("蜂蜜")}),
-            selectField(QStringLiteral("packaging"), QStringLiteral("包装类型"),
-                        {QStringLiteral("袋装"), QStringLiteral("瓶装")}),
-            numberField(QStringLiteral("package_count"), QStringLiteral("包装袋数"),
-                        QStringLiteral("请输入袋数或瓶数"), false)};
+    return {
+        selectField(QStringLiteral("auxiliary_type"), QStringLiteral("辅料类型"),
+                    {QStringLiteral("木糖醇"), QStringLiteral("麦芽糖"), QStringLiteral("蜂蜜")}),
+        selectField(QStringLiteral("packaging"), QStringLiteral("包装类型"),
+                    {QStringLiteral("袋装"), QStringLiteral("瓶装")}),
+        numberField(QStringLiteral("package_count"), QStringLiteral("包装袋数"),
+                    QStringLiteral("请输入袋数或瓶数"), false)};
 }
 
 QList<DosageFormField> pillFields() {
@@ -124,10 +130,13 @@ QString formKeyOf(const QString& name) {
 
 QStringList dosageFormKeywords(const QString& key) {
     static const QHash<QString, QStringList> keywords{
-        {QStringLiteral("raw"), {QStringLiteral("不代煎"), QStringLiteral("原药"), QStringLiteral("药材")}},
-        {QStringLiteral("decoction"), {QStringLiteral("汤剂"), QStringLiteral("代煎"), QStringLiteral("煎药")}},
+        {QStringLiteral("raw"),
+         {QStringLiteral("不代煎"), QStringLiteral("原药"), QStringLiteral("药材")}},
+        {QStringLiteral("decoction"),
+         {QStringLiteral("汤剂"), QStringLiteral("代煎"), QStringLiteral("煎药")}},
         {QStringLiteral("paste"), {QStringLiteral("膏方"), QStringLiteral("膏剂")}},
-        {QStringLiteral("powder"), {QStringLiteral("制散"), QStringLiteral("散剂"), QStringLiteral("粉")}},
+        {QStringLiteral("powder"),
+         {QStringLiteral("制散"), QStringLiteral("散剂"), QStringLiteral("粉")}},
         {QStringLiteral("brew"), {QStringLiteral("冲泡"), QStringLiteral("冲剂")}},
         {QStringLiteral("pill-water"), {QStringLiteral("水泛丸"), QStringLiteral("水丸")}},
         {QStringLiteral("pill-honey"), {QStringLiteral("水蜜丸"), QStringLiteral("蜜丸")}},

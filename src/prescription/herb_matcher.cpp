@@ -43,10 +43,10 @@ QCoro::Task<Outcome<Lines>> updateMedicinesPrices(HerbCatalogue& catalogue, Line
         const auto hit = hits ? findUniqueHerbMatch(line.name, hits.value(), line.id)
                               : std::optional<MedicineItem>();
         // A dosage not entered yet stays 0; it says nothing about whether the herb matched.
-        const auto dosage = hit && line.dosage == 0
-                                ? std::optional<double>(0)
-                                : convertDosage(line.dosage, unitOrGrams(line.unit),
-                                                hit ? hit->unit : QString());
+        const auto dosage =
+            hit && line.dosage == 0
+                ? std::optional<double>(0)
+                : convertDosage(line.dosage, unitOrGrams(line.unit), hit ? hit->unit : QString());
         if (!hit || !dosage)
             co_return Outcome<Lines>::fail(Failure::userFacing(
                 QStringLiteral("新药房无法准确匹配「%1」，请核对药材和单位").arg(line.name)));
@@ -55,16 +55,16 @@ QCoro::Task<Outcome<Lines>> updateMedicinesPrices(HerbCatalogue& catalogue, Line
     co_return Outcome<Lines>::ok(updated);
 }
 
-QCoro::Task<Outcome<RecognitionMatch>> matchRecognizedHerbs(HerbCatalogue& catalogue,
-                                                            QList<RecognizedMedicine> herbs,
-                                                            qint64 pharmacyId) {
+QCoro::Task<Outcome<RecognitionMatch>>
+matchRecognizedHerbs(HerbCatalogue& catalogue, QList<RecognizedMedicine> herbs, qint64 pharmacyId) {
     if (pharmacyId <= 0)
         co_return Outcome<RecognitionMatch>::fail(noPharmacy());
     RecognitionMatch result;
     for (const RecognizedMedicine& herb : herbs) {
         const QString key = herbNameKey(herb.name);
         if (key.isEmpty() || !std::isfinite(herb.dosage) || herb.dosage <= 0) {
-            setAside(result, herb, herb.reason.value_or(QStringLiteral("药名或每剂用量缺失，请核对原方")));
+            setAside(result, herb,
+                     herb.reason.value_or(QStringLiteral("药名或每剂用量缺失，请核对原方")));
             continue;
         }
         const auto hits = co_await catalogue.searchExact(key, pharmacyId);
@@ -74,10 +74,11 @@ QCoro::Task<Outcome<RecognitionMatch>> matchRecognizedHerbs(HerbCatalogue& catal
         }
         const auto hit = findUniqueHerbMatch(herb.name, hits.value());
         if (!hit) {
-            setAside(result, herb, hits.value().isEmpty()
-                               ? QStringLiteral("当前药房药库没有匹配的可用药材，尚未加入处方，"
-                                                "请核对药名或更换药房")
-                               : QStringLiteral("当前药房药库未能唯一匹配药材，请手动选药核对"));
+            setAside(result, herb,
+                     hits.value().isEmpty()
+                         ? QStringLiteral("当前药房药库没有匹配的可用药材，尚未加入处方，"
+                                          "请核对药名或更换药房")
+                         : QStringLiteral("当前药房药库未能唯一匹配药材，请手动选药核对"));
             continue;
         }
         const auto dosage = convertDosage(herb.dosage, unitOrGrams(herb.unit), hit->unit);
@@ -102,8 +103,7 @@ QCoro::Task<Outcome<Lines>> matchTemplateHerbs(HerbCatalogue& catalogue, QList<T
         const auto hits = co_await catalogue.searchExact(herbNameKey(herb.name), pharmacyId);
         if (!hits)
             co_return Outcome<Lines>::fail(hits.failure());
-        const QString shownName =
-            herb.name.isEmpty() ? QStringLiteral("未命名药材") : herb.name;
+        const QString shownName = herb.name.isEmpty() ? QStringLiteral("未命名药材") : herb.name;
         const auto hit = findUniqueHerbMatch(herb.name, hits.value(), herb.matchedId);
         if (!hit) {
             problems.append(shownName + QStringLiteral("：未找到唯一同名药材"));
@@ -118,7 +118,7 @@ QCoro::Task<Outcome<Lines>> matchTemplateHerbs(HerbCatalogue& catalogue, QList<T
     }
     if (!problems.isEmpty())
         co_return Outcome<Lines>::fail(Failure::userFacing(QStringLiteral("药材核对未通过：") +
-                                                        problems.join(QStringLiteral("；"))));
+                                                           problems.join(QStringLiteral("；"))));
     co_return Outcome<Lines>::ok(matched);
 }
 

@@ -38,16 +38,13 @@ struct RecognitionMatch {
 
 // Every line re-matched at another pharmacy, or the first line that cannot be matched exactly.
 // A line whose dosage is still 0 is matched by name and keeps 0.
-QCoro::Task<Outcome<QList<MedicineItem>>> updateMedicinesPrices(HerbCatalogue& catalogue,
-                                                                QList<MedicineItem> lines,
-                                                                qint64 pharmacyId);
+QCoro::Task<Outcome<QList<MedicineItem>>>
+updateMedicinesPrices(HerbCatalogue& catalogue, QList<MedicineItem> lines, qint64 pharmacyId);
 // Recognised herbs split into matched lines and pending entries with a reason each.
-QCoro::Task<Outcome<RecognitionMatch>> matchRecognizedHerbs(HerbCatalogue& catalogue,
-                                                            QList<RecognizedMedicine> herbs,
-                                                            qint64 pharmacyId);
+QCoro::Task<Outcome<RecognitionMatch>>
+matchRecognizedHerbs(HerbCatalogue& catalogue, QList<RecognizedMedicine> herbs, qint64 pharmacyId);
 // All template herbs matched, or one failure listing every problem.
-QCoro::Task<Outcome<QList<MedicineItem>>> matchTemplateHerbs(HerbCatalogue& catalogue,
-                                                             QList<TemplateHerb> herbs,
-                                                             qint64 pharmacyId);
+QCoro::Task<Outcome<QList<MedicineItem>>>
+matchTemplateHerbs(HerbCatalogue& catalogue, QList<TemplateHerb> herbs, qint64 pharmacyId);
 
 } // namespace hc

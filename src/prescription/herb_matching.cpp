@@ -26,8 +26,8 @@ QString normalizedUnit(const QString& unit) {
 bool needsNormalizing(const QString& name) {
     for (QChar c : name) {
         const char16_t u = c.unicode();
-        const bool stable = u < 0x80 || (u >= 0x4E00 && u <= 0x9FFF) || u == u'（' ||
-                            u == u'）' || u == 0x3000;
+        const bool stable =
+            u < 0x80 || (u >= 0x4E00 && u <= 0x9FFF) || u == u'（' || u == u'）' || u == 0x3000;
         if (!stable)
             return true;
     }
@@ -88,9 +88,9 @@ std::optional<MedicineItem> findUniqueHerbMatch(const QString& name,
 
 const QHash<QString, double>& weightUnits() {
     static const QHash<QString, double> units{
-        {QStringLiteral("g"), 1},       {QStringLiteral("克"), 1},
-        {QStringLiteral("kg"), 1000},   {QStringLiteral("千克"), 1000},
-        {QStringLiteral("公斤"), 1000}, {QStringLiteral("mg"), 0.001},
+        {QStringLiteral("g"), 1},        {QStringLiteral("克"), 1},
+        {QStringLiteral("kg"), 1000},    {QStringLiteral("千克"), 1000},
+        {QStringLiteral("公斤"), 1000},  {QStringLiteral("mg"), 0.001},
         {QStringLiteral("毫克"), 0.001},
     };
     return units;

@@ -76,8 +76,8 @@ QList<qint64> OrderAmounts::allocateMedicineCents(const QList<double>& rawSubtot
         if (weightSum > 0) {
             const long double exact =
                 static_cast<long double>(total) * weights[i] / static_cast<long double>(weightSum);
-            share = std::clamp<qint64>(static_cast<qint64>(std::llround(exact)), 0,
-                                       total - allocated);
+            share =
+                std::clamp<qint64>(static_cast<qint64>(std::llround(exact)), 0, total - allocated);
         }
         shares.append(share);
         allocated += share;

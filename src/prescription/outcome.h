@@ -22,9 +22,7 @@ struct Failure {
     bool isUserFacing() const { return kind == Kind::UserFacing; }
     bool isTimeout() const { return kind == Kind::Timeout; }
     // The text to show: the message when it was written for the doctor, else the fallback.
-    QString shownText(const QString& fallback) const {
-        return isUserFacing() ? message : fallback;
-    }
+    QString shownText(const QString& fallback) const { return isUserFacing() ? message : fallback; }
 };
 
 // A value, or the failure that took its place.

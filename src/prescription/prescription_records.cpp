@@ -18,7 +18,7 @@ Pharmacy Pharmacy::fromJson(const QJsonValue& value) {
     pharmacy.priceCoefficient = toNumber(record.value(u"price_coefficient"), 1);
     pharmacy.isDefault = record.value(u"is_default") == QJsonValue(true);
     const QJsonValue authorized = record.value(u"authorized");
-    pharmacy.authorized = authorized.isBool() ? authorized.toBool()
+    pharmacy.authorized = authorized.isBool()     ? authorized.toBool()
                           : authorized.isDouble() ? authorized.toDouble() != 0
                                                   : true;
     return pharmacy;

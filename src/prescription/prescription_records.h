@@ -81,11 +81,11 @@ struct ProcessingDetail {
 // The service's price of a draft; all amounts in yuan.
 struct PriceCalculation {
     double deliveryPackagingFee = 0;
-    double medicineTotal = 0;        // medicines, all doses
-    double processingFee = 0;        // includes the delivery packaging fee
+    double medicineTotal = 0; // medicines, all doses
+    double processingFee = 0; // includes the delivery packaging fee
     double packagingFee = 0;
     double shippingFee = 0;
-    double totalAmount = 0;          // amount to pay
+    double totalAmount = 0; // amount to pay
     std::optional<double> finalAmount;
     std::optional<double> priceMultiplier; // display coefficient that applied
     QList<MedicineItem> items;

@@ -64,7 +64,7 @@ PrescriptionService::searchMedicines(QString keyword, qint64 pharmacyId, bool ex
 }
 
 QCoro::Task<Outcome<QList<MedicineItem>>> PrescriptionService::searchExact(QString key,
-                                                                            qint64 pharmacyId) {
+                                                                           qint64 pharmacyId) {
     return searchMedicines(std::move(key), pharmacyId, true);
 }
 
@@ -78,9 +78,9 @@ QCoro::Task<Outcome<MiddlePatent>> PrescriptionService::getMiddlePatent(qint64 i
     const ServiceResult reply = co_await m_service.get(patentPath(id));
     const QJsonObject data = asRecord(reply.data);
     if (reply.success && isValidPatent(data, id))
-        co_return Outcome<MiddlePatent>::ok(
-            {id, toText(data.value(u"name")), static_cast<int>(toInt(data.value(u"step_days"))),
-             static_cast<int>(toInt(data.value(u"max_days")))});
+        co_return Outcome<MiddlePatent>::ok({id, toText(data.value(u"name")),
+                                             static_cast<int>(toInt(data.value(u"step_days"))),
+                                             static_cast<int>(toInt(data.value(u"max_days")))});
     // A reply that succeeded with unusable data has no message worth showing.
     const bool useMessage = !reply.success && !reply.message.isEmpty();
     co_return Outcome<MiddlePatent>::fail(Failure::general(
@@ -138,9 +138,8 @@ PrescriptionService::createDoctorSignature(QString imageData) {
         co_await m_service.post(QStringLiteral("/prescription/signatures"), body);
     if (reply.success && reply.data.isObject())
         co_return SignatureSave{true, reply.data.toObject(), reply.message};
-    co_return SignatureSave{false, {},
-                            reply.message.isEmpty() ? QStringLiteral("保存签名失败")
-                                                    : reply.message};
+    co_return SignatureSave{
+        false, {}, reply.message.isEmpty() ? QStringLiteral("保存签名失败") : reply.message};
 }
 
 QCoro::Task<SubmitResult> PrescriptionService::submitPrescription(Submission submission) {
@@ -148,14 +147,12 @@ QCoro::Task<SubmitResult> PrescriptionService::submitPrescription(Submission sub
     if (!prepared)
         co_return SubmitResult::failed(prepared.failure().message);
     const DeliveryAddress& address = prepared.value().submission.deliveryAddress;
-    const auto region = co_await resolveRegionCodes(m_service.requests(), m_regions,
-                                                    address.province, address.city,
-                                                    address.district);
+    const auto region = co_await resolveRegionCodes(
+        m_service.requests(), m_regions, address.province, address.city, address.district);
     if (!region)
         co_return SubmitResult::failed(region.failure().message);
-    const ServiceResult reply =
-        co_await m_service.post(submissionPath(prepared.value()),
-                                submissionBody(prepared.value(), region.value()));
+    const ServiceResult reply = co_await m_service.post(
+        submissionPath(prepared.value()), submissionBody(prepared.value(), region.value()));
     co_return readSubmitReply(reply);
 }
 

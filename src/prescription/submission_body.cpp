@@ -147,7 +147,8 @@ Outcome<PreparedSubmission> prepareSubmission(Submission submission) {
     const QString advice = appendHerbNotes(submission.medicalAdvice, submission.medicines);
     const UsageLines parsed = parseUsageLines(advice);
     PreparedSubmission prepared{std::move(submission), advice, {}, {}};
-    prepared.decoctionMethod = chosenOr(prepared.submission.decoctionMethod, parsed.decoctionMethod);
+    prepared.decoctionMethod =
+        chosenOr(prepared.submission.decoctionMethod, parsed.decoctionMethod);
     prepared.usageFrequency = chosenOr(prepared.submission.usageFrequency, parsed.usageFrequency);
     if (!prepared.isPatent() &&
         (prepared.decoctionMethod.isEmpty() || prepared.usageFrequency.isEmpty()))

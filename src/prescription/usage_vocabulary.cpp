@@ -9,10 +9,10 @@ bool isTruthyChoice(const QJsonValue& value) {
         return value.toDouble() != 0;
     if (!value.isString())
         return false;
-    static const QStringList yesWords{
-        QStringLiteral("true"), QStringLiteral("1"),  QStringLiteral("yes"),
-        QStringLiteral("y"),    QStringLiteral("需要"), QStringLiteral("是"),
-        QStringLiteral("要"),   QStringLiteral("需要手提袋")};
+    static const QStringList yesWords{QStringLiteral("true"), QStringLiteral("1"),
+                                      QStringLiteral("yes"),  QStringLiteral("y"),
+                                      QStringLiteral("需要"), QStringLiteral("是"),
+                                      QStringLiteral("要"),   QStringLiteral("需要手提袋")};
     return yesWords.contains(value.toString().trimmed().toLower());
 }
 

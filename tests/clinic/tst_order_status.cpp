@@ -25,15 +25,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<StatusTone>("tone");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("1") << 1 << QStringLiteral("待支付") << StatusTone::Warning << QStringLiteral("#f59e0b");
-        QTest::newRow("2") << 2 << QStringLiteral("已支付、待接方") << StatusTone::Info << QStringLiteral("#3b82f6");
-        QTest::newRow("3 green") << 3 << QStringLiteral("已支付、待接方") << StatusTone::Info << QStringLiteral("#10b981");
-        QTest::newRow("4") << 4 << QStringLiteral("已关闭") << StatusTone::Error << QStringLiteral("#ef4444");
-        QTest::newRow("6") << 6 << QStringLiteral("已发货") << StatusTone::Primary << QStringLiteral("#06b6d4");
-        QTest::newRow("8") << 8 << QStringLiteral("已退款") << StatusTone::Warning << QStringLiteral("#f97316");
-        QTest::newRow("9") << 9 << QStringLiteral("已完成") << StatusTone::Success << QStringLiteral("#10b981");
-        QTest::newRow("0") << 0 << QStringLiteral("未知") << StatusTone::Secondary << QStringLiteral("#9ca3af");
-        QTest::newRow("10") << 10 << QStringLiteral("未知") << StatusTone::Secondary << QStringLiteral("#9ca3af");
+        QTest::newRow("1") << 1 << QStringLiteral("待支付") << StatusTone::Warning
+                           << QStringLiteral("#f59e0b");
+        QTest::newRow("2") << 2 << QStringLiteral("已支付、待接方") << StatusTone::Info
+                           << QStringLiteral("#3b82f6");
+        QTest::newRow("3 green") << 3 << QStringLiteral("已支付、待接方") << StatusTone::Info
+                                 << QStringLiteral("#10b981");
+        QTest::newRow("4") << 4 << QStringLiteral("已关闭") << StatusTone::Error
+                           << QStringLiteral("#ef4444");
+        QTest::newRow("6") << 6 << QStringLiteral("已发货") << StatusTone::Primary
+                           << QStringLiteral("#06b6d4");
+        QTest::newRow("8") << 8 << QStringLiteral("已退款") << StatusTone::Warning
+                           << QStringLiteral("#f97316");
+        QTest::newRow("9") << 9 << QStringLiteral("已完成") << StatusTone::Success
+                           << QStringLiteral("#10b981");
+        QTest::newRow("0") << 0 << QStringLiteral("未知") << StatusTone::Secondary
+                           << QStringLiteral("#9ca3af");
+        QTest::newRow("10") << 10 << QStringLiteral("未知") << StatusTone::Secondary
+                            << QStringLiteral("#9ca3af");
     }
     void statusCodes() {
         QFETCH(int, status);
@@ -68,17 +77,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("orderColour");
         const std::optional<QString> none;
-        QTest::newRow("status 2 received") << 2 << std::optional<QString>(QStringLiteral(" 接方 ")) << none
-                                           << QStringLiteral("接方") << QStringLiteral("#3b82f6");
+        QTest::newRow("status 2 received")
+            << 2 << std::optional<QString>(QStringLiteral(" 接方 ")) << none
+            << QStringLiteral("接方") << QStringLiteral("#3b82f6");
         QTest::newRow("status 3 from partner")
-            << 3 << std::optional<QString>(QStringLiteral(" ")) << std::optional<QString>(QStringLiteral("RECEIVED"))
-            << QStringLiteral("接方") << QStringLiteral("#10b981");
+            << 3 << std::optional<QString>(QStringLiteral(" "))
+            << std::optional<QString>(QStringLiteral("RECEIVED")) << QStringLiteral("接方")
+            << QStringLiteral("#10b981");
         QTest::newRow("current wins over partner")
-            << 2 << std::optional<QString>(QStringLiteral("煎药")) << std::optional<QString>(QStringLiteral("10"))
-            << QStringLiteral("已支付、待接方") << QStringLiteral("#3b82f6");
+            << 2 << std::optional<QString>(QStringLiteral("煎药"))
+            << std::optional<QString>(QStringLiteral("10")) << QStringLiteral("已支付、待接方")
+            << QStringLiteral("#3b82f6");
         QTest::newRow("status 5 not relabelled")
-            << 5 << std::optional<QString>(QStringLiteral("接方环节")) << none << QStringLiteral("制作中")
-            << QStringLiteral("#8b5cf6");
+            << 5 << std::optional<QString>(QStringLiteral("接方环节")) << none
+            << QStringLiteral("制作中") << QStringLiteral("#8b5cf6");
     }
     void receivingStage() {
         QFETCH(int, status);
@@ -101,16 +113,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statusText");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("审方通过") << 3 << QStringLiteral(" 审方通过 ") << QStringLiteral("已支付、待接方")
-                              << QStringLiteral("#3b82f6");
+        QTest::newRow("审方通过") << 3 << QStringLiteral(" 审方通过 ")
+                                  << QStringLiteral("已支付、待接方") << QStringLiteral("#3b82f6");
         QTest::newRow("rejected") << 4 << QStringLiteral("rejected") << QStringLiteral("已关闭")
                                   << QStringLiteral("#ef4444");
         QTest::newRow("unmapped making stage")
-            << 5 << QStringLiteral("制作中(煎药)") << QStringLiteral("制作中(煎药)") << QStringLiteral("#8b5cf6");
+            << 5 << QStringLiteral("制作中(煎药)") << QStringLiteral("制作中(煎药)")
+            << QStringLiteral("#8b5cf6");
         QTest::newRow("unmapped text keeps code colour")
-            << 6 << QStringLiteral("运输中") << QStringLiteral("运输中") << QStringLiteral("#06b6d4");
-        QTest::newRow("blank text") << 1 << QStringLiteral("  ") << QStringLiteral("待支付")
-                                    << QStringLiteral("#f59e0b");
+            << 6 << QStringLiteral("运输中") << QStringLiteral("运输中")
+            << QStringLiteral("#06b6d4");
+        QTest::newRow("blank text")
+            << 1 << QStringLiteral("  ") << QStringLiteral("待支付") << QStringLiteral("#f59e0b");
     }
     void orderLabels() {
         QFETCH(int, status);

@@ -52,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(packagingFeeText(packagings.value()[2].fee), QStringLiteral("¥3.50/单"));
 
         ClinicService clinics(f.context.app().service());
-        QCOMPARE(QCoro::waitFor(clinics.getClinicInfo())->clinicName, QStringLiteral("禾川中医诊所"));
+        QCOMPARE(QCoro::waitFor(clinics.getClinicInfo())->clinicName,
+                 QStringLiteral("禾川中医诊所"));
     }
 
     void search() {
@@ -64,7 +65,8 @@ private Q_SLOTS:
         const auto keyword = QCoro::waitFor(f.service.searchMedicines(QStringLiteral("草"), 1));
         QCOMPARE(keyword.value().size(), 1);
         QCOMPARE(keyword.value()[0].name, QStringLiteral("甘草"));
-        QVERIFY(QCoro::waitFor(f.service.searchMedicines(QStringLiteral("黄"), 99)).value().isEmpty());
+        QVERIFY(
+            QCoro::waitFor(f.service.searchMedicines(QStringLiteral("黄"), 99)).value().isEmpty());
 
         RecognizedMedicine recognized;
         recognized.name = QStringLiteral("黄芪（蜜炙）");
@@ -97,7 +99,8 @@ private Q_SLOTS:
 
         request.dosageForm = QStringLiteral("paste");
         request.deliveryPackaging = DeliveryPackaging{1, QStringLiteral("精品礼盒"), 12, 0};
-        QCOMPARE(QCoro::waitFor(f.service.calculatePrescription(request)).value().processingFee, 120.0);
+        QCOMPARE(QCoro::waitFor(f.service.calculatePrescription(request)).value().processingFee,
+                 120.0);
     }
 
     void submission_data() {
@@ -130,7 +133,8 @@ private Q_SLOTS:
     void signatures() {
         Fixture f;
         QVERIFY(QCoro::waitFor(f.service.getDoctorSignatures()).isEmpty());
-        const auto refused = QCoro::waitFor(f.service.createDoctorSignature(QStringLiteral("not a picture")));
+        const auto refused =
+            QCoro::waitFor(f.service.createDoctorSignature(QStringLiteral("not a picture")));
         QVERIFY(!refused.success);
         QCOMPARE(refused.message, QStringLiteral("签名图片格式不正确"));
         const auto saved = QCoro::waitFor(

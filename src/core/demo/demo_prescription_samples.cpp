@@ -108,10 +108,10 @@ QJsonObject priceDemoPrescription(const DemoPrescriptionData& data, const QJsonO
         {QStringLiteral("final_amount"), total},
         {QStringLiteral("items"), items},
         {QStringLiteral("processing_details"),
-         QJsonArray{detail(QStringLiteral("药材总重量"),
-                           QString::number(weightPerDose * doses) + u'g'),
-                    detail(QStringLiteral("包装袋数"), QString::number(doses * 2) + u'袋'),
-                    detail(QStringLiteral("制作费"), yuanText(productionCents))}},
+         QJsonArray{
+             detail(QStringLiteral("药材总重量"), QString::number(weightPerDose * doses) + u'g'),
+             detail(QStringLiteral("包装袋数"), QString::number(doses * 2) + u'袋'),
+             detail(QStringLiteral("制作费"), yuanText(productionCents))}},
     };
 }
 

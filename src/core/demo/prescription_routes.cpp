@@ -44,12 +44,15 @@ bool herbFits(const QString& name, const QString& keyword, bool exact) {
 
 DemoReply searchMedicines(DemoCall& call) {
     const DemoPrescriptionData& data = samples(call);
-    const QString keyword = call.queryValue(QStringLiteral("keyword")).value_or(QString()).trimmed();
+    const QString keyword =
+        call.queryValue(QStringLiteral("keyword")).value_or(QString()).trimmed();
     const bool exact = call.queryValue(QStringLiteral("exact_name")) == u"true";
-    const auto pageSize = parseInteger(call.queryValue(QStringLiteral("page_size")).value_or(QString()));
+    const auto pageSize =
+        parseInteger(call.queryValue(QStringLiteral("page_size")).value_or(QString()));
     const int limit = pageSize && *pageSize > 0 ? static_cast<int>(*pageSize) : defaultPageSize;
     const auto pharmacy = data.pharmacy(
-        parseInteger(call.queryValue(QStringLiteral("pharmacy_id")).value_or(QString())).value_or(0));
+        parseInteger(call.queryValue(QStringLiteral("pharmacy_id")).value_or(QString()))
+            .value_or(0));
 
     QJsonArray hits;
     if (pharmacy && !keyword.isEmpty()) {
@@ -108,18 +111,21 @@ QJsonObject newRecord(DemoCall& call, qint64 id, const QJsonObject& calculation)
     const QDateTime now = call.clock.now();
     QJsonObject record = body;
     const auto pharmacy = samples(call).pharmacy(toInt(body.value(u"pharmacy_id")));
-    const QString number = QStringLiteral("RX%1%2").arg(now.toString(QStringLiteral("yyyyMMdd"))).arg(id);
+    const QString number =
+        QStringLiteral("RX%1%2").arg(now.toString(QStringLiteral("yyyyMMdd"))).arg(id);
     record.insert(QStringLiteral("id"), static_cast<double>(id));
     record.insert(QStringLiteral("prescription_id"), static_cast<double>(id));
     record.insert(QStringLiteral("prescription_no"), number);
     record.insert(QStringLiteral("order_no"), number);
     record.insert(QStringLiteral("status"), 1);
     record.insert(QStringLiteral("status_text"), QStringLiteral("pending"));
-    record.insert(QStringLiteral("pharmacy_name"), pharmacy ? pharmacy->value(u"name") : QJsonValue(QString()));
+    record.insert(QStringLiteral("pharmacy_name"),
+                  pharmacy ? pharmacy->value(u"name") : QJsonValue(QString()));
     record.insert(QStringLiteral("items"), calculation.value(u"items"));
-    for (const QString& key : {QStringLiteral("medicine_total"), QStringLiteral("processing_fee"),
-                               QStringLiteral("shipping_fee"), QStringLiteral("total_amount"),
-                               QStringLiteral("final_amount"), QStringLiteral("delivery_packaging_fee")})
+    for (const QString& key :
+         {QStringLiteral("medicine_total"), QStringLiteral("processing_fee"),
+          QStringLiteral("shipping_fee"), QStringLiteral("total_amount"),
+          QStringLiteral("final_amount"), QStringLiteral("delivery_packaging_fee")})
         record.insert(key, calculation.value(key));
     record.insert(QStringLiteral("amount"), calculation.value(u"total_amount"));
     record.insert(QStringLiteral("create_time"), now.toString(Qt::ISODate));
@@ -135,12 +141,13 @@ DemoReply createPrescription(DemoCall& call) {
     QJsonObject record = newRecord(call, id, calculation);
     record.insert(QStringLiteral("is_corporate_order"), corporate);
     book.addNewest(record);
-    return DemoReply::ok(QJsonObject{{QStringLiteral("prescription_id"), static_cast<double>(id)},
-                                     {QStringLiteral("total_amount"), calculation.value(u"total_amount")},
-                                     {QStringLiteral("calculation"), calculation},
-                                     {QStringLiteral("payment_required"), !corporate},
-                                     {QStringLiteral("is_corporate_order"), corporate}},
-                         QStringLiteral("处方创建成功"));
+    return DemoReply::ok(
+        QJsonObject{{QStringLiteral("prescription_id"), static_cast<double>(id)},
+                    {QStringLiteral("total_amount"), calculation.value(u"total_amount")},
+                    {QStringLiteral("calculation"), calculation},
+                    {QStringLiteral("payment_required"), !corporate},
+                    {QStringLiteral("is_corporate_order"), corporate}},
+        QStringLiteral("处方创建成功"));
 }
 
 } // namespace
