@@ -76,6 +76,9 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(hc::Submission)
+Q_DECLARE_METATYPE(hc::test::FakeTransport::Reply)
+
 class TestPrescriptionService : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -489,9 +492,6 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"source_platform"), QJsonValue(QStringLiteral("pc")));
     }
 };
-
-Q_DECLARE_METATYPE(hc::Submission)
-Q_DECLARE_METATYPE(hc::test::FakeTransport::Reply)
 
 QTEST_GUILESS_MAIN(TestPrescriptionService)
 #include "tst_prescription_service.moc"
