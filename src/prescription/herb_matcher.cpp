@@ -43,10 +43,9 @@ QCoro::Task<Outcome<Lines>> updateMedicinesPrices(HerbCatalogue& catalogue, Line
         const auto hit = hits ? findUniqueHerbMatch(line.name, hits.value(), line.id)
                               : std::optional<MedicineItem>();
         // A dosage not entered yet stays 0; it says nothing about whether the herb matched.
-        const auto dosage =
-            hit && line.dosage == 0
-                ? std::optional<double>(0)
-                : convertDosage(line.dosage, unitOrGrams(line.unit), hit ? hit->unit : QString());
+        const auto dosage = hit && line.dosage == 0 ? std::optional<double>(0)
+                                                    : convertDosage(line.dosage, line.unit,
+                                                                    hit ? hit->unit : QString());
         if (!hit || !dosage)
             co_return Outcome<Lines>::fail(Failure::userFacing(
                 QStringLiteral("新药房无法准确匹配「%1」，请核对药材和单位").arg(line.name)));

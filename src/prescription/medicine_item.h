@@ -23,7 +23,6 @@ struct MedicineItem {
     std::optional<QString> note; // special decoction instruction, trimmed and never blank
 
     static MedicineItem fromJson(const QJsonValue& value);
-    bool isMatched() const { return id > 0; }
 
     friend bool operator==(const MedicineItem&, const MedicineItem&) = default;
 };

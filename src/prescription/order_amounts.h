@@ -22,7 +22,6 @@ public:
 
     explicit OrderAmounts(Values values) : m_values(values) {}
 
-    const Values& values() const { return m_values; }
     bool isCorporateOrder() const { return m_values.isCorporateOrder; }
 
     qint64 totalCents() const;

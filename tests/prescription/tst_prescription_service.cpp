@@ -179,10 +179,9 @@ private Q_SLOTS:
         const auto calc = QCoro::waitFor(f.service.calculatePrescription(CalculationRequest()));
         QVERIFY(!calc);
         QCOMPARE(calc.failure().isTimeout(), timedOut);
-        if (!timedOut) {
-            QVERIFY(calc.failure().isUserFacing());
-            QCOMPARE(calc.failure().message, message);
-        }
+        // Only a text written for the doctor is shown as it is.
+        QCOMPARE(calc.failure().shownText(QStringLiteral("general")),
+                 timedOut ? QStringLiteral("general") : message);
     }
 
     void patentCalculation() {
