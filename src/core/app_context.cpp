@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/secret_store.h"
 #include "core/transport.h"
+#include "settings/address_service.h"
+#include "settings/address_store.h"
 #include "settings/region_data.h"
 
 #include <QSettings>
@@ -18,7 +20,9 @@ AppContext::AppContext(Parts parts)
       m_requests(std::make_unique<RequestLayer>(*m_transport, *m_preferences, *m_clock,
                                                 m_settings.apiBase, m_settings.demoMode)),
       m_service(std::make_unique<ServiceClient>(*m_requests)),
-      m_regions(std::make_unique<RegionData>()) {}
+      m_regions(std::make_unique<RegionData>()),
+      m_addressService(std::make_unique<AddressService>(*m_requests)),
+      m_addressStore(std::make_unique<AddressStore>(*m_addressService, *m_clock)) {}
 
 AppContext::~AppContext() = default;
 

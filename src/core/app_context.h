@@ -11,6 +11,8 @@ class QSettings;
 
 namespace hc {
 
+class AddressService;
+class AddressStore;
 class Clock;
 class RegionData;
 class SecretStore;
@@ -41,6 +43,8 @@ public:
     Transport& transport() { return *m_transport; }
     // The region table, shared by the whole run; obtaining it starts its load.
     RegionData& regions();
+    AddressService& addressService() { return *m_addressService; }
+    AddressStore& addressStore() { return *m_addressStore; }
 
 private:
     BuildSettings m_settings;
@@ -51,6 +55,8 @@ private:
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
     std::unique_ptr<RegionData> m_regions;
+    std::unique_ptr<AddressService> m_addressService;
+    std::unique_ptr<AddressStore> m_addressStore;
 };
 
 } // namespace hc
