@@ -45,3 +45,5 @@ inline FakeTransport::Reply addressList(const QJsonArray& addresses) {
 }
 
 } // namespace hc::test
+
+Q_DECLARE_METATYPE(hc::test::FakeTransport::Reply)

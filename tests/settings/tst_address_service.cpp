@@ -60,8 +60,6 @@ Route routeOf(const QString& operation) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(hc::test::FakeTransport::Reply)
-
 class TestAddressService : public QObject {
     Q_OBJECT
 private Q_SLOTS:
