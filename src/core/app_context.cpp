@@ -1,6 +1,8 @@
 #include "core/app_context.h"
 
+#include "core/auth/auth_store.h"
 #include "core/clock.h"
+#include "core/demo/demo_transport.h"
 #include "core/secret_store.h"
 #include "core/transport.h"
 #include "settings/address_service.h"
@@ -20,9 +22,14 @@ AppContext::AppContext(Parts parts)
       m_requests(std::make_unique<RequestLayer>(*m_transport, *m_preferences, *m_clock,
                                                 m_settings.apiBase, m_settings.demoMode)),
       m_service(std::make_unique<ServiceClient>(*m_requests)),
-      m_regions(std::make_unique<RegionData>()),
+      m_auth(std::make_unique<AuthStore>()), m_regions(std::make_unique<RegionData>()),
       m_addressService(std::make_unique<AddressService>(*m_requests)),
-      m_addressStore(std::make_unique<AddressStore>(*m_addressService, *m_clock)) {}
+      m_addressStore(std::make_unique<AddressStore>(*m_addressService, *m_clock)) {
+    m_auth->onAccountChange(m_addressStore.get(),
+                            [store = m_addressStore.get()] { store->clear(); });
+    if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))
+        demo->readSwitchesFrom(m_preferences.get());
+}
 
 AppContext::~AppContext() = default;
 

@@ -11,6 +11,7 @@ class QSettings;
 
 namespace hc {
 
+class AuthStore;
 class AddressService;
 class AddressStore;
 class Clock;
@@ -41,6 +42,7 @@ public:
     RequestLayer& requests() { return *m_requests; }
     ServiceClient& service() { return *m_service; }
     Transport& transport() { return *m_transport; }
+    AuthStore& auth() { return *m_auth; }
     // The region table, shared by the whole run; obtaining it starts its load.
     RegionData& regions();
     AddressService& addressService() { return *m_addressService; }
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<Transport> m_transport;
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
+    std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<RegionData> m_regions;
     std::unique_ptr<AddressService> m_addressService;
     std::unique_ptr<AddressStore> m_addressStore;
