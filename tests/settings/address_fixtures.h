@@ -20,8 +20,8 @@ template <typename T> T settle(QCoro::Task<T> task) {
     return *QCoro::waitFor(detail::wrapped(std::move(task)));
 }
 
-// Signs the test context in with a token far from expiry.
-inline void signIn(TestContext& context) {
+// Signs a test or demo context in with a token far from expiry.
+template <typename Context> void signIn(Context& context) {
     context.preferences().set(storageKeys::token,
                               makeToken(context.clock().nowMs() / 1000 + 7 * 24 * 3600));
 }

@@ -6,6 +6,8 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerAuthRoutes(routes);
     registerProfileRoutes(routes);
     registerPaymentCapabilityRoutes(routes);
+    registerAddressListRoute(routes);
+    registerAddressRoutes(routes);
 }
 
 } // namespace hc::demo
