@@ -14,6 +14,7 @@ namespace {
 QComboBox* searchableBox(const QString& placeholder, const QString& accessibleName,
                          QWidget* parent) {
     auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("regionBox"));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setAccessibleName(accessibleName);
