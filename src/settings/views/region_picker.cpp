@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 
 namespace hc {
@@ -44,9 +45,24 @@ RegionPicker::RegionPicker(RegionData& regions, QWidget* parent)
                 [this, level, box](int index) { choose(level, box->itemText(index)); });
         connect(box->lineEdit(), &QLineEdit::editingFinished, this,
                 [this, level] { settleTyping(level); });
+        box->lineEdit()->installEventFilter(this);
     }
     refill();
     QCoro::connect(m_regions.ready(), this, [this] { refill(); });
+}
+
+bool RegionPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::InputMethod)
+        return QWidget::eventFilter(watched, event);
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const QString preedit = static_cast<QInputMethodEvent*>(event)->preeditString();
+    if (edit && !preedit.isEmpty()) {
+        QString typing = edit->text();
+        typing.insert(edit->cursorPosition(), preedit);
+        edit->completer()->setCompletionPrefix(typing);
+        edit->completer()->complete();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RegionPicker::setValue(const QString& province, const QString& city, const QString& district) {

@@ -31,6 +31,10 @@ Q_SIGNALS:
     // The doctor chose something; levels below the chosen one are empty.
     void changed(const QString& province, const QString& city, const QString& district);
 
+protected:
+    // Searches already while an input method is still composing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class Level { Province, City, District };
 

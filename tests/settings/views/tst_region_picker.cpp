@@ -1,8 +1,10 @@
 #include "settings/region_data.h"
 #include "settings/views/region_picker.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +127,20 @@ private Q_SLOTS:
         Q_EMIT edit->editingFinished();
         QCOMPARE(p.picker.province(), QStringLiteral("浙江省"));
         QCOMPARE(p.changes.size(), 1);
+    }
+
+    void searchFollowsAComposition() {
+        Picker p;
+        p.waitLoaded();
+        QLineEdit* edit = p.picker.cityBox()->lineEdit();
+        pick(p.picker.provinceBox(), QStringLiteral("河南省"));
+        QInputMethodEvent composing(QStringLiteral("洛"), {});
+        QApplication::sendEvent(edit, &composing);
+        QCompleter* completer = p.picker.cityBox()->completer();
+        QCOMPARE(completer->completionPrefix(), QStringLiteral("洛"));
+        QCOMPARE(completer->completionCount(), 1);
+        QCOMPARE(completer->currentCompletion(), QStringLiteral("洛阳市"));
+        QVERIFY(p.picker.city().isEmpty()); // nothing is chosen by composing
     }
 
     void startsFromGivenNames() {
