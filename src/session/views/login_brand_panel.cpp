@@ -4,6 +4,7 @@
 #include "frame/views/theme.h"
 #include "session/views/brand_mark.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -55,7 +56,14 @@ LoginBrandPanel::LoginBrandPanel(const QString& logoPath, QWidget* parent) : QWi
     layout->setSpacing(0);
 
     layout->addStretch(2);
-    layout->addWidget(brandLogo(logoPath, 64, this));
+    // The logo sits on a white tile so that its green does not melt into the panel.
+    auto* tile = new QFrame(this);
+    tile->setObjectName(QStringLiteral("brandLogoTile"));
+    tile->setFixedSize(80, 80);
+    auto* tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(8, 8, 8, 8);
+    tileLayout->addWidget(brandLogo(logoPath, 64, tile));
+    layout->addWidget(tile);
     layout->addSpacing(22);
     auto* heading = new QLabel(productName(), this);
     heading->setObjectName(QStringLiteral("brandHeading"));

@@ -165,6 +165,7 @@ QWidget* LoginView::buildForm() {
 
     m_banner = buildBanner(card);
     form->addWidget(m_banner);
+    form->addSpacing(8);
 
     m_submit = new BusyButton(QStringLiteral("登 录"), card);
     m_submit->setObjectName(QStringLiteral("loginSubmit"));
