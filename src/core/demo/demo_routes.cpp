@@ -7,6 +7,8 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerProfileRoutes(routes);
     registerPaymentCapabilityRoutes(routes);
     registerPrescriptionRoutes(routes);
+    registerAddressListRoute(routes);
+    registerAddressRoutes(routes);
 }
 
 } // namespace hc::demo

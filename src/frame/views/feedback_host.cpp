@@ -4,6 +4,9 @@
 #include "frame/views/busy_overlay.h"
 #include "frame/views/confirm_dialog.h"
 #include "frame/views/notice_area.h"
+#include "window/close_dialogs.h"
+#include "window/views/close_behavior_dialog.h"
+#include "window/views/exit_confirm_dialog.h"
 
 namespace hc {
 
@@ -22,6 +25,16 @@ FeedbackHost::FeedbackHost(Feedback& feedback, QWidget* window)
     feedback.attachHost(this);
     if (feedback.busy())
         m_busy->showMessage(feedback.busyMessage());
+}
+
+void FeedbackHost::hostCloseDialogs(CloseDialogs& dialogs) {
+    auto* window = m_confirm->parentWidget();
+    m_behavior = new CloseBehaviorDialog(window);
+    m_exit = new ExitConfirmDialog(window);
+    connect(&dialogs, &CloseDialogs::behaviorRequested, m_behavior, &CloseBehaviorDialog::ask);
+    connect(m_behavior, &CloseBehaviorDialog::answered, &dialogs, &CloseDialogs::resolveBehavior);
+    connect(&dialogs, &CloseDialogs::exitRequested, m_exit, &ExitConfirmDialog::ask);
+    connect(m_exit, &ExitConfirmDialog::answered, &dialogs, &CloseDialogs::resolveExit);
 }
 
 } // namespace hc

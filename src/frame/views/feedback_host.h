@@ -7,6 +7,9 @@ class QWidget;
 namespace hc {
 
 class BusyOverlay;
+class CloseBehaviorDialog;
+class CloseDialogs;
+class ExitConfirmDialog;
 class ConfirmDialog;
 class Feedback;
 class NoticeArea;
@@ -22,10 +25,17 @@ public:
     ConfirmDialog* confirmDialog() const { return m_confirm; }
     BusyOverlay* busyOverlay() const { return m_busy; }
 
+    // Also shows the close flow's two dialogs.
+    void hostCloseDialogs(CloseDialogs& dialogs);
+    CloseBehaviorDialog* behaviorDialog() const { return m_behavior; }
+    ExitConfirmDialog* exitDialog() const { return m_exit; }
+
 private:
     NoticeArea* m_notices;
     ConfirmDialog* m_confirm;
     BusyOverlay* m_busy;
+    CloseBehaviorDialog* m_behavior = nullptr;
+    ExitConfirmDialog* m_exit = nullptr;
 };
 
 } // namespace hc

@@ -44,8 +44,11 @@ SubPageHeader::SubPageHeader(const QString& title, const QString& description,
     texts->addWidget(m_title);
     texts->addWidget(m_description);
     row->addLayout(texts);
-    m_middle = new QHBoxLayout;
-    row->addLayout(m_middle, 1);
+    auto* middle = new QWidget(this);
+    middle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_middle = new QHBoxLayout(middle);
+    m_middle->setContentsMargins(12, 0, 12, 0);
+    row->addWidget(middle, 1);
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(10);
     row->addLayout(m_actions);

@@ -74,4 +74,16 @@ QPixmap svgPixmap(const QString& name, const QColor& color, int logicalSize, qre
         .scaledPixmap(QSize(logicalSize, logicalSize), QIcon::Normal, QIcon::Off, dpr);
 }
 
+QPixmap svgFilePixmap(const QString& resourcePath, QSize logicalSize, qreal dpr) {
+    QPixmap pm(logicalSize * dpr);
+    pm.fill(Qt::transparent);
+    QSvgRenderer renderer(resourcePath);
+    QPainter painter(&pm);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pm.size())));
+    painter.end();
+    pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+
 } // namespace hc

@@ -1,0 +1,20 @@
+#include "shell/app_views.h"
+
+#include "frame/views/coming_soon_view.h"
+#include "frame/views/view_registry.h"
+#include "session/views/session_views.h"
+#include "settings/views/address_management_view.h"
+
+namespace hc {
+
+void registerAppViews(ViewRegistry& registry) {
+    registry.setFallback(
+        [](const ViewContext& context, const RouteLocation& location, QWidget* parent) -> QWidget* {
+            return new ComingSoonView(context, location, parent);
+        });
+    // Each area adds its screens below, one line per area, e.g. registerSessionViews(registry).
+    registerSessionViews(registry);
+    registerAddressViews(registry);
+}
+
+} // namespace hc

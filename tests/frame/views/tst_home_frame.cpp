@@ -1,0 +1,163 @@
+#include "frame/views/app_fixture.h"
+#include "frame/views/app_sidebar.h"
+#include "frame/views/home_layout.h"
+#include "frame/views/page_header.h"
+#include "frame/views/popup_menu.h"
+#include "frame/views/route_host.h"
+#include "window/views/title_bar.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace hc;
+using hc::test::AppFixture;
+
+namespace {
+
+bool showsText(QWidget* view, const QString& text) {
+    for (auto* label : view->findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(view))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestHomeFrame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void activeEntryFollowsNav() {
+        AppFixture f;
+        f.show();
+        f.router.push(QStringLiteral("records"));
+        f.router.push(QStringLiteral("order-detail"),
+                      {{QStringLiteral("id"), QStringLiteral("7")}});
+        HomeLayout* home = f.root->home();
+        QCOMPARE(home->sidebar()->activeEntry(), QStringLiteral("records"));
+        QVERIFY(home->sidebar()->entry(QStringLiteral("records"))->isChecked());
+        QVERIFY(!home->sidebar()->entry(QStringLiteral("workbench"))->isChecked());
+        QVERIFY(!home->sidebarShown());
+        QCOMPARE(home->titleBar()->title(), QStringLiteral("处方详情"));
+        QTRY_COMPARE(home->sidebar()->width(), 0);
+
+        f.router.back();
+        QVERIFY(home->sidebarShown());
+        QCOMPARE(home->titleBar()->title(), QStringLiteral("开方记录"));
+        QTRY_COMPARE(home->sidebar()->width(), AppSidebar::expandedWidth);
+    }
+
+    void entriesNavigate() {
+        AppFixture f;
+        f.show();
+        f.router.push(QStringLiteral("workbench"));
+        QPushButton* patients = f.root->home()->sidebar()->entry(QStringLiteral("patients"));
+        QTest::mouseClick(patients, Qt::LeftButton);
+        QCOMPARE(f.router.current().name(), QStringLiteral("patients"));
+        QVERIFY(patients->isChecked());
+        // A second click on the active entry leaves it active.
+        QTest::mouseClick(patients, Qt::LeftButton);
+        QVERIFY(patients->isChecked());
+    }
+
+    void laterScreensSayComingSoon_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("subPage");
+        QTest::newRow("mall") << QStringLiteral("mall") << false;
+        QTest::newRow("addresses") << QStringLiteral("addresses") << true;
+    }
+    void laterScreensSayComingSoon() {
+        QFETCH(QString, route);
+        QFETCH(bool, subPage);
+        AppFixture f;
+        f.show();
+        f.router.push(route);
+        QWidget* view = f.root->home()->routeHost()->currentView();
+        QVERIFY(showsText(view, QStringLiteral("此功能即将上线")));
+        QVERIFY(showsText(view, f.router.current().route->title));
+        QCOMPARE(view->findChild<PageHeader*>() == nullptr, subPage);
+        bool hasBack = false;
+        for (auto* button : view->findChildren<QPushButton*>())
+            hasBack = hasBack || button->text() == QStringLiteral("返回");
+        QCOMPARE(hasBack, subPage);
+    }
+
+    void leavingHomeEndsKeptScreens() {
+        AppFixture f;
+        f.show();
+        f.router.push(QStringLiteral("records"));
+        QPointer<QWidget> records =
+            f.root->home()->routeHost()->cachedView(QStringLiteral("records"));
+        QVERIFY(records);
+        f.signedIn = false;
+        f.router.push(QStringLiteral("login"));
+        QTRY_VERIFY(records.isNull());
+        QVERIFY(!f.root->home());
+        QVERIFY(f.root->currentScreen());
+    }
+
+    void revealOnceAfterFirstScreen() {
+        AppFixture f(false);
+        f.root->start();
+        QCOMPARE(f.router.current().fullPath(), QStringLiteral("/splash?redirect=/"));
+        QTRY_COMPARE(f.reveals, 1);
+        f.router.markInitialized();
+        f.router.replacePath(QStringLiteral("/"));
+        QCOMPARE(f.router.current().name(), QStringLiteral("workbench"));
+        QTest::qWait(20);
+        QCOMPARE(f.reveals, 1);
+    }
+
+    void closeRequestRunsTheCloseFlow() {
+        AppFixture f;
+        f.show();
+        f.router.push(QStringLiteral("workbench"));
+        QVERIFY(!f.window.close());
+        QVERIFY(f.window.isVisible());
+        QVERIFY(f.dialogs.behaviorVisible());
+        f.dialogs.resolveBehavior(std::nullopt);
+        QTRY_VERIFY(!f.flow.running());
+        QVERIFY(f.window.isVisible());
+    }
+
+    void userMenu() {
+        AppFixture f;
+        f.show();
+        f.router.push(QStringLiteral("workbench"));
+        AppSidebar* sidebar = f.root->home()->sidebar();
+        QTest::mouseClick(sidebar->userBlock(), Qt::LeftButton);
+        PopupMenu* menu = sidebar->userMenu();
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->itemText(0), QStringLiteral("个人资料"));
+        QCOMPARE(menu->itemText(3), QStringLiteral("退出登录"));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(!menu->isVisible());
+        QCOMPARE(f.router.current().name(), QStringLiteral("settings"));
+
+        bool signedOut = false;
+        sidebar->setSignOutAction([&] { signedOut = true; });
+        QTest::mouseClick(sidebar->userBlock(), Qt::LeftButton);
+        QTest::keyClick(menu, Qt::Key_End);
+        QTest::keyClick(menu, Qt::Key_Space);
+        QVERIFY(signedOut);
+    }
+
+    void homeFrameShot() {
+        AppFixture f;
+        f.show();
+        f.router.push(QStringLiteral("records"));
+        f.root->home()->sidebar()->setUser(
+            sidebarUserOf(nullptr, QStringLiteral("王明"), QStringLiteral("主治医师")));
+        f.feedback.success(QStringLiteral("处方已保存"));
+        test::saveShot(&f.window, QStringLiteral("home-frame"));
+        f.router.push(QStringLiteral("order-detail"),
+                      {{QStringLiteral("id"), QStringLiteral("7")}});
+        test::saveShot(&f.window, QStringLiteral("home-subpage"));
+    }
+};
+
+QTEST_MAIN(TestHomeFrame)
+#include "tst_home_frame.moc"
