@@ -11,7 +11,14 @@ class QSettings;
 
 namespace hc {
 
+class AuthService;
+class AuthStore;
+class AddressService;
+class AddressStore;
 class Clock;
+class ProfileService;
+class ProfileStore;
+class RegionData;
 class SecretStore;
 class Transport;
 
@@ -38,6 +45,14 @@ public:
     RequestLayer& requests() { return *m_requests; }
     ServiceClient& service() { return *m_service; }
     Transport& transport() { return *m_transport; }
+    AuthService& authService() { return *m_authService; }
+    AuthStore& auth() { return *m_auth; }
+    ProfileService& profileService() { return *m_profileService; }
+    ProfileStore& profile() { return *m_profile; }
+    // The region table, shared by the whole run; obtaining it starts its load.
+    RegionData& regions();
+    AddressService& addressService() { return *m_addressService; }
+    AddressStore& addressStore() { return *m_addressStore; }
 
 private:
     BuildSettings m_settings;
@@ -47,6 +62,13 @@ private:
     std::unique_ptr<Transport> m_transport;
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
+    std::unique_ptr<AuthService> m_authService;
+    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<ProfileService> m_profileService;
+    std::unique_ptr<ProfileStore> m_profile;
+    std::unique_ptr<RegionData> m_regions;
+    std::unique_ptr<AddressService> m_addressService;
+    std::unique_ptr<AddressStore> m_addressStore;
 };
 
 } // namespace hc

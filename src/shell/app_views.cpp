@@ -2,6 +2,8 @@
 
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
+#include "session/views/session_views.h"
+#include "settings/views/address_management_view.h"
 
 namespace hc {
 
@@ -11,6 +13,8 @@ void registerAppViews(ViewRegistry& registry) {
             return new ComingSoonView(context, location, parent);
         });
     // Each area adds its screens below, one line per area, e.g. registerSessionViews(registry).
+    registerSessionViews(registry);
+    registerAddressViews(registry);
 }
 
 } // namespace hc

@@ -1,0 +1,14 @@
+#include "core/demo/demo_routes.h"
+
+namespace hc::demo {
+
+void registerDemoRoutes(DemoRoutes& routes) {
+    registerAuthRoutes(routes);
+    registerProfileRoutes(routes);
+    registerPaymentCapabilityRoutes(routes);
+    registerPrescriptionRoutes(routes);
+    registerAddressListRoute(routes);
+    registerAddressRoutes(routes);
+}
+
+} // namespace hc::demo

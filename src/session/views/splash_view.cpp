@@ -1,0 +1,83 @@
+#include "session/views/splash_view.h"
+
+#include "core/app_context.h"
+#include "core/auth/auth_store.h"
+#include "frame/router.h"
+#include "frame/views/spinner.h"
+#include "frame/views/view_context.h"
+#include "session/views/brand_mark.h"
+#include "window/views/window_drag.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace hc {
+
+SplashView::SplashView(const ViewContext& context, const RouteLocation& location, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("splashView"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 64);
+    layout->addStretch(1);
+
+    auto* logo = brandLogo(context.app.settings().logoPath, 88, this);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(22);
+
+    auto* name = new QLabel(productName(), this);
+    name->setObjectName(QStringLiteral("splashTitle"));
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+
+    auto* tagline = new QLabel(QStringLiteral("医生 PC 端 · 专业的中医诊疗管理系统"), this);
+    tagline->setObjectName(QStringLiteral("splashTagline"));
+    layout->addWidget(tagline, 0, Qt::AlignHCenter);
+    layout->addSpacing(40);
+
+    auto* status = new QWidget(this);
+    auto* statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(10);
+    statusRow->addWidget(new Spinner(18, status));
+    auto* statusText = new QLabel(QStringLiteral("正在检查登录状态..."), status);
+    statusText->setObjectName(QStringLiteral("splashStatus"));
+    statusRow->addWidget(statusText);
+    layout->addWidget(status, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    new DragOnPointerMove(this);
+
+    const QString redirect = location.queryValue(QStringLiteral("redirect"));
+    restoreAndContinue(redirect);
+}
+
+QCoro::Task<> SplashView::restoreAndContinue(QString redirect) {
+    QPointer<SplashView> self(this);
+    QElapsedTimer shown;
+    shown.start();
+    AppContext& app = m_context.app;
+    Router& router = m_context.router;
+
+    co_await app.auth().initializeAuth();
+    const qint64 left = minimumShowMs - shown.elapsed();
+    if (left > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(left));
+    if (!self)
+        co_return;
+
+    router.markInitialized();
+    if (app.auth().isLoggedIn())
+        router.replacePath(redirect.isEmpty() ? QStringLiteral("/") : redirect);
+    else
+        router.replace(routeNames::login);
+}
+
+} // namespace hc

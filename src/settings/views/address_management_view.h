@@ -1,0 +1,60 @@
+#pragma once
+
+#include "settings/address_record.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QGridLayout;
+class QStackedWidget;
+
+namespace hc {
+
+class AddressEditDialog;
+class AddressStore;
+class Feedback;
+class SubPageHeader;
+class ViewRegistry;
+struct ViewContext;
+
+// "地址管理": the doctor's saved delivery addresses as cards, with adding, editing, deleting and
+// choosing the default. One action runs at a time.
+class AddressManagementView : public QWidget {
+    Q_OBJECT
+public:
+    AddressManagementView(const ViewContext& context, QWidget* parent = nullptr);
+
+    SubPageHeader* header() const { return m_header; }
+    // Built on first use over the window, and kept while the screen is shown.
+    AddressEditDialog* dialog();
+    void openNew();
+    void openEdit(const Address& address);
+
+private:
+    void render();
+    void makeDefault(qint64 id);
+    void confirmRemove(qint64 id);
+    void remove(qint64 id);
+    void add(const Address& address);
+    void edit(qint64 id, const Address& address);
+    // Runs one store action, then shows its outcome; ignored while another action runs.
+    void run(QCoro::Task<bool> action, const QString& doneText, const QString& failedText);
+
+    const ViewContext& m_context;
+    AddressStore& m_store;
+    Feedback& m_feedback;
+    SubPageHeader* m_header;
+    QStackedWidget* m_states;
+    QWidget* m_loading;
+    QWidget* m_empty;
+    QWidget* m_list;
+    QGridLayout* m_cards;
+    QPointer<AddressEditDialog> m_dialog;
+    bool m_busy = false;
+};
+
+// Puts the screen under its route name.
+void registerAddressViews(ViewRegistry& registry);
+
+} // namespace hc
