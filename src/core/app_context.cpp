@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/secret_store.h"
 #include "core/transport.h"
+#include "settings/region_data.h"
 
 #include <QSettings>
 
@@ -16,8 +17,14 @@ AppContext::AppContext(Parts parts)
       m_transport(std::move(parts.transport)),
       m_requests(std::make_unique<RequestLayer>(*m_transport, *m_preferences, *m_clock,
                                                 m_settings.apiBase, m_settings.demoMode)),
-      m_service(std::make_unique<ServiceClient>(*m_requests)) {}
+      m_service(std::make_unique<ServiceClient>(*m_requests)),
+      m_regions(std::make_unique<RegionData>()) {}
 
 AppContext::~AppContext() = default;
+
+RegionData& AppContext::regions() {
+    m_regions->start();
+    return *m_regions;
+}
 
 } // namespace hc

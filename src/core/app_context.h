@@ -12,6 +12,7 @@ class QSettings;
 namespace hc {
 
 class Clock;
+class RegionData;
 class SecretStore;
 class Transport;
 
@@ -38,6 +39,8 @@ public:
     RequestLayer& requests() { return *m_requests; }
     ServiceClient& service() { return *m_service; }
     Transport& transport() { return *m_transport; }
+    // The region table, shared by the whole run; obtaining it starts its load.
+    RegionData& regions();
 
 private:
     BuildSettings m_settings;
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<Transport> m_transport;
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
+    std::unique_ptr<RegionData> m_regions;
 };
 
 } // namespace hc
