@@ -1,6 +1,8 @@
 #include "core/app_context.h"
 
+#include "core/auth/auth_store.h"
 #include "core/clock.h"
+#include "core/demo/demo_transport.h"
 #include "core/secret_store.h"
 #include "core/transport.h"
 #include "settings/region_data.h"
@@ -18,7 +20,11 @@ AppContext::AppContext(Parts parts)
       m_requests(std::make_unique<RequestLayer>(*m_transport, *m_preferences, *m_clock,
                                                 m_settings.apiBase, m_settings.demoMode)),
       m_service(std::make_unique<ServiceClient>(*m_requests)),
-      m_regions(std::make_unique<RegionData>()) {}
+      m_regions(std::make_unique<RegionData>()),
+      m_auth(std::make_unique<AuthStore>()) {
+    if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))
+        demo->readSwitchesFrom(m_preferences.get());
+}
 
 AppContext::~AppContext() = default;
 

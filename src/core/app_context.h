@@ -11,6 +11,7 @@ class QSettings;
 
 namespace hc {
 
+class AuthStore;
 class Clock;
 class RegionData;
 class SecretStore;
@@ -41,6 +42,7 @@ public:
     Transport& transport() { return *m_transport; }
     // The region table, shared by the whole run; obtaining it starts its load.
     RegionData& regions();
+    AuthStore& auth() { return *m_auth; }
 
 private:
     BuildSettings m_settings;
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
     std::unique_ptr<RegionData> m_regions;
+    std::unique_ptr<AuthStore> m_auth;
 };
 
 } // namespace hc

@@ -1,0 +1,11 @@
+#include "core/demo/demo_routes.h"
+
+namespace hc::demo {
+
+void registerDemoRoutes(DemoRoutes& routes) {
+    registerAuthRoutes(routes);
+    registerProfileRoutes(routes);
+    registerPaymentCapabilityRoutes(routes);
+}
+
+} // namespace hc::demo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+
+namespace hc {
+
+class PreferenceStore;
+
+namespace demo {
+
+// Preference keys only the demo backend reads.
+namespace switchKeys {
+inline constexpr QLatin1String slow("mock_slow");
+inline constexpr QLatin1String fail("mock_fail");
+inline constexpr QLatin1String unauthorized("mock_401");
+inline constexpr QLatin1String empty("mock_empty");
+inline constexpr QLatin1String corporate("mock_corporate");
+inline constexpr QLatin1String patientPayment("mock_patient_payment");
+} // namespace switchKeys
+
+// The demo switches as they stand at one request.
+struct DemoSwitches {
+    bool slow = false;
+    QStringList failFragments;
+    QStringList unauthorizedFragments;
+    bool emptyLists = false;
+    bool corporateDoctor = false;
+    bool patientPaymentDoctor = true;
+
+    static DemoSwitches read(const PreferenceStore& preferences);
+    // A comma-separated list of path fragments, trimmed, empty items dropped.
+    static QStringList fragments(const QString& text);
+    static bool anyIn(const QStringList& fragments, const QString& path);
+};
+
+} // namespace demo
+} // namespace hc
