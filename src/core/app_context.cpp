@@ -5,6 +5,11 @@
 #include "core/demo/demo_transport.h"
 #include "core/secret_store.h"
 #include "core/transport.h"
+#include "prescription/delivery_packaging_service.h"
+#include "prescription/draft_store.h"
+#include "prescription/prescription_service.h"
+#include "prescription/template_service.h"
+#include "prescription/templates_store.h"
 #include "settings/region_data.h"
 
 #include <QSettings>
@@ -20,8 +25,13 @@ AppContext::AppContext(Parts parts)
       m_requests(std::make_unique<RequestLayer>(*m_transport, *m_preferences, *m_clock,
                                                 m_settings.apiBase, m_settings.demoMode)),
       m_service(std::make_unique<ServiceClient>(*m_requests)),
-      m_regions(std::make_unique<RegionData>()),
-      m_auth(std::make_unique<AuthStore>()) {
+      m_regions(std::make_unique<RegionData>()), m_auth(std::make_unique<AuthStore>()),
+      m_prescriptionService(std::make_unique<PrescriptionService>(*m_service, *m_regions)),
+      m_packagingService(std::make_unique<DeliveryPackagingService>(*m_service)),
+      m_templateService(std::make_unique<TemplateService>(*m_service)),
+      m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
+      m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
+                                                  *m_templateService, *m_auth)) {
     if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))
         demo->readSwitchesFrom(m_preferences.get());
 }

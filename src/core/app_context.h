@@ -13,8 +13,13 @@ namespace hc {
 
 class AuthStore;
 class Clock;
+class DeliveryPackagingService;
+class DraftStore;
+class PrescriptionService;
 class RegionData;
 class SecretStore;
+class TemplateService;
+class TemplatesStore;
 class Transport;
 
 // Owns the program's stores and services. There are no global singletons: the program builds one
@@ -43,6 +48,11 @@ public:
     // The region table, shared by the whole run; obtaining it starts its load.
     RegionData& regions();
     AuthStore& auth() { return *m_auth; }
+    PrescriptionService& prescriptionService() { return *m_prescriptionService; }
+    TemplateService& templateService() { return *m_templateService; }
+    TemplatesStore& templates() { return *m_templates; }
+    // The prescription draft store.
+    DraftStore& prescription() { return *m_prescription; }
 
 private:
     BuildSettings m_settings;
@@ -54,6 +64,11 @@ private:
     std::unique_ptr<ServiceClient> m_service;
     std::unique_ptr<RegionData> m_regions;
     std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<PrescriptionService> m_prescriptionService;
+    std::unique_ptr<DeliveryPackagingService> m_packagingService;
+    std::unique_ptr<TemplateService> m_templateService;
+    std::unique_ptr<TemplatesStore> m_templates;
+    std::unique_ptr<DraftStore> m_prescription;
 };
 
 } // namespace hc

@@ -6,6 +6,7 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerAuthRoutes(routes);
     registerProfileRoutes(routes);
     registerPaymentCapabilityRoutes(routes);
+    registerTemplateRoutes(routes);
 }
 
 } // namespace hc::demo

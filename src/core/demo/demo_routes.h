@@ -12,5 +12,6 @@ void registerDemoRoutes(DemoRoutes& routes);
 void registerAuthRoutes(DemoRoutes& routes);
 void registerProfileRoutes(DemoRoutes& routes);
 void registerPaymentCapabilityRoutes(DemoRoutes& routes);
+void registerTemplateRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo
