@@ -1,5 +1,6 @@
 #include "core/app_context.h"
 
+#include "core/auth/auth_service.h"
 #include "core/auth/auth_store.h"
 #include "core/clock.h"
 #include "core/demo/demo_transport.h"
@@ -10,6 +11,8 @@
 #include "prescription/prescription_service.h"
 #include "prescription/template_service.h"
 #include "prescription/templates_store.h"
+#include "settings/profile_service.h"
+#include "settings/profile_store.h"
 #include "settings/region_data.h"
 
 #include <QSettings>
@@ -25,7 +28,11 @@ AppContext::AppContext(Parts parts)
       m_requests(std::make_unique<RequestLayer>(*m_transport, *m_preferences, *m_clock,
                                                 m_settings.apiBase, m_settings.demoMode)),
       m_service(std::make_unique<ServiceClient>(*m_requests)),
-      m_regions(std::make_unique<RegionData>()), m_auth(std::make_unique<AuthStore>()),
+      m_regions(std::make_unique<RegionData>()),
+      m_authService(std::make_unique<AuthService>(*m_requests, *m_preferences, *m_clock)),
+      m_auth(std::make_unique<AuthStore>(*m_authService, *m_service, *m_clock)),
+      m_profileService(std::make_unique<ProfileService>(*m_service, *m_clock)),
+      m_profile(std::make_unique<ProfileStore>(*m_profileService)),
       m_prescriptionService(std::make_unique<PrescriptionService>(*m_service, *m_regions)),
       m_packagingService(std::make_unique<DeliveryPackagingService>(*m_service)),
       m_templateService(std::make_unique<TemplateService>(*m_service)),

@@ -11,12 +11,15 @@ class QSettings;
 
 namespace hc {
 
+class AuthService;
 class AuthStore;
 class Clock;
 class DeliveryPackagingService;
 class DraftStore;
 class PrescriptionService;
 class RegionData;
+class ProfileService;
+class ProfileStore;
 class SecretStore;
 class TemplateService;
 class TemplatesStore;
@@ -47,7 +50,10 @@ public:
     Transport& transport() { return *m_transport; }
     // The region table, shared by the whole run; obtaining it starts its load.
     RegionData& regions();
+    AuthService& authService() { return *m_authService; }
     AuthStore& auth() { return *m_auth; }
+    ProfileService& profileService() { return *m_profileService; }
+    ProfileStore& profile() { return *m_profile; }
     PrescriptionService& prescriptionService() { return *m_prescriptionService; }
     TemplateService& templateService() { return *m_templateService; }
     TemplatesStore& templates() { return *m_templates; }
@@ -63,7 +69,10 @@ private:
     std::unique_ptr<RequestLayer> m_requests;
     std::unique_ptr<ServiceClient> m_service;
     std::unique_ptr<RegionData> m_regions;
+    std::unique_ptr<AuthService> m_authService;
     std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<ProfileService> m_profileService;
+    std::unique_ptr<ProfileStore> m_profile;
     std::unique_ptr<PrescriptionService> m_prescriptionService;
     std::unique_ptr<DeliveryPackagingService> m_packagingService;
     std::unique_ptr<TemplateService> m_templateService;

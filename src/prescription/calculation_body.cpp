@@ -91,8 +91,10 @@ Outcome<PriceCalculation> readCalculationReply(const ServiceResult& reply, bool 
         }
         return Outcome<PriceCalculation>::ok(PriceCalculation::fromJson(data));
     }
-    return Outcome<PriceCalculation>::fail(Failure::userFacing(
-        reply.message.isEmpty() ? QStringLiteral("远程计算失败") : reply.message));
+    // A reply that succeeded with unusable data has no message worth showing.
+    const bool useMessage = !reply.success && !reply.message.isEmpty();
+    return Outcome<PriceCalculation>::fail(
+        Failure::userFacing(useMessage ? reply.message : QStringLiteral("远程计算失败")));
 }
 
 } // namespace hc

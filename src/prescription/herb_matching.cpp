@@ -1,5 +1,7 @@
 #include "prescription/herb_matching.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 
 namespace hc {
@@ -18,6 +20,20 @@ QString normalizedUnit(const QString& unit) {
     return unit.trimmed().toLower();
 }
 
+// ASCII, the common ideographs, full-width brackets and the ideographic space: NFKC leaves the
+// first two unchanged and the key treats the others like their plain forms, so such names (nearly
+// every herb name) skip the costly normalisation.
+bool needsNormalizing(const QString& name) {
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool stable = u < 0x80 || (u >= 0x4E00 && u <= 0x9FFF) || u == u'（' ||
+                            u == u'）' || u == 0x3000;
+        if (!stable)
+            return true;
+    }
+    return false;
+}
+
 double roundSignificant(double value) {
     return QString::number(value, 'g', 12).toDouble();
 }
@@ -25,19 +41,21 @@ double roundSignificant(double value) {
 } // namespace
 
 QString herbNameKey(const QString& name) {
-    const QString normalized = name.normalized(QString::NormalizationForm_KC);
+    const QString normalized =
+        needsNormalizing(name) ? name.normalized(QString::NormalizationForm_KC) : name;
     // Removing innermost groups until nothing changes is the same as dropping every balanced
     // group in one pass with a stack of where each open group began.
     QString key;
     key.reserve(normalized.size());
-    QList<qsizetype> openedAt;
+    QVarLengthArray<qsizetype, 8> openedAt;
     for (QChar c : normalized) {
         if (isOpening(c)) {
             openedAt.append(key.size());
         } else if (isClosing(c)) {
             if (openedAt.isEmpty())
                 return QString();
-            key.truncate(openedAt.takeLast());
+            key.truncate(openedAt.back());
+            openedAt.pop_back();
         } else if (!c.isSpace()) {
             key.append(c);
         }

@@ -30,6 +30,7 @@ struct Failure {
 // A value, or the failure that took its place.
 template <typename T> class Outcome {
 public:
+    Outcome() = default; // a failure without a text, so that waiting code can hold one
     static Outcome ok(T value) { return Outcome(std::move(value), {}); }
     static Outcome fail(Failure failure) { return Outcome(std::nullopt, std::move(failure)); }
 

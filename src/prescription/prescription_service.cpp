@@ -100,14 +100,16 @@ PrescriptionService::calculatePrescription(CalculationRequest request) {
     }
     const QJsonObject region = calculationRegionFields(request, resolved);
     const bool patent = request.middlePatentId.has_value();
-    const ServiceResult reply =
-        patent ? co_await m_service.post(patentPath(*request.middlePatentId,
-                                                    QStringLiteral("/calculate")),
-                                         patentCalculationBody(request, region), {},
-                                         calculationTimeoutMs)
-               : co_await m_service.post(QStringLiteral("/prescription/calculate"),
-                                         herbalCalculationBody(request, region), {},
-                                         calculationTimeoutMs);
+    // Kept out of a conditional expression: g++ 12 mishandles co_await inside one.
+    ServiceResult reply;
+    if (patent)
+        reply = co_await m_service.post(
+            patentPath(*request.middlePatentId, QStringLiteral("/calculate")),
+            patentCalculationBody(request, region), {}, calculationTimeoutMs);
+    else
+        reply = co_await m_service.post(QStringLiteral("/prescription/calculate"),
+                                        herbalCalculationBody(request, region), {},
+                                        calculationTimeoutMs);
     co_return readCalculationReply(reply, patent);
 }
 

@@ -1,3 +1,5 @@
+#include "core/auth/auth_service.h"
+#include "core/auth/auth_store.h"
 #include "core/demo/demo_backend.h"
 #include "core/demo/demo_switches.h"
 #include "core/service_client.h"
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace hc;
@@ -184,6 +187,34 @@ private Q_SLOTS:
         const auto capabilities =
             QCoro::waitFor(ctx.app().service().get(QStringLiteral("/payment/capabilities")));
         QCOMPARE(capabilities.data[u"is_patient_payment_doctor"].toBool(), isPatientPayment);
+    }
+
+    void demoSignInIsRestoredAfterARestartOfTheStore() {
+        test::DemoContext ctx;
+        QVERIFY(QCoro::waitFor(ctx.app().auth().loginWithSms(QStringLiteral("13800000000"),
+                                                             QStringLiteral("123456"))));
+        ctx.clock().advanceMs(6LL * 24 * 3600 * 1000); // six days later
+
+        AuthService service(ctx.app().requests(), ctx.preferences(), ctx.clock());
+        AuthStore restarted(service, ctx.app().service(), ctx.clock());
+        QCoro::waitFor(restarted.initializeAuth());
+        QVERIFY(restarted.isLoggedIn());
+        QCOMPARE(restarted.currentUser()->id, 1001);
+        QCOMPARE(restarted.currentUser()->name, QStringLiteral("林清和"));
+    }
+
+    void unauthorizedProfileEndsTheSession() {
+        test::DemoContext ctx;
+        QVERIFY(QCoro::waitFor(ctx.app().auth().loginWithPassword(QStringLiteral("13800000000"),
+                                                                  QStringLiteral("secret1"))));
+        ctx.preferences().set(demo::switchKeys::unauthorized, QStringLiteral("profile"));
+        QSignalSpy rejected(&ctx.app().auth(), &AuthStore::sessionRejected);
+        QCoro::waitFor(ctx.app().service().get(QStringLiteral("/auth/user-info")));
+        QCOMPARE(rejected.count(), 0);
+        QCoro::waitFor(ctx.app().service().get(QStringLiteral("/profile")));
+        QCOMPARE(rejected.count(), 1);
+        QVERIFY(!ctx.app().auth().isLoggedIn());
+        QVERIFY(!ctx.preferences().get(storageKeys::token));
     }
 
     void versionCheckAnswersTheFixedVersion() {
