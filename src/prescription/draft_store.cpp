@@ -75,6 +75,7 @@ bool DraftStore::canCalculateMedicines() const {
 // ---- loads ---------------------------------------------------------------------------------
 
 QCoro::Task<> DraftStore::initialize() {
+    const quint64 account = m_accountGeneration;
     m_state.isLoading = true;
     notify(Aspect::Progress);
     // All four run at once; each applies its own result.
@@ -86,6 +87,8 @@ QCoro::Task<> DraftStore::initialize() {
     co_await std::move(forms);
     co_await std::move(addresses);
     co_await std::move(templates);
+    if (account != m_accountGeneration)
+        co_return; // another doctor's draft starts uninitialised
     m_state.isLoading = false;
     m_state.initialized = true;
     notify(Aspect::Progress);

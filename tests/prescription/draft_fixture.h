@@ -4,6 +4,7 @@
 #include "prescription/draft_store.h"
 #include "support/test_context.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -63,6 +64,15 @@ inline FakeTransport::Reply held(FakeTransport::Reply reply, std::shared_ptr<Not
     return reply;
 }
 
+// Lets every reply already released run to its end: resumptions travel as posted events, one
+// hop per pass.
+inline void drain() {
+    for (int pass = 0; pass < 50; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 template <typename T> QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T>& out) {
     out = co_await std::move(task);
 }
@@ -77,6 +87,11 @@ template <typename T> T waitForValue(QCoro::Task<T> task) {
 struct DraftFixture {
     TestContext ctx;
     DraftStore& store = ctx.app().prescription();
+
+    // Released replies finish before the store goes away.
+    ~DraftFixture() { drain(); }
+    DraftFixture(const DraftFixture&) = delete;
+    DraftFixture& operator=(const DraftFixture&) = delete;
 
     DraftFixture() {
         FakeTransport& t = ctx.transport();
@@ -125,12 +140,9 @@ struct DraftFixture {
     bool settled() {
         return QTest::qWaitFor([this] { return !store.state().isCalculating; }, 20000);
     }
-    bool requested(const QString& path, int count) {
-        return QTest::qWaitFor(
-            [&] {
-                return ctx.transport().count(path == searchPath ? "GET" : "POST", path) >= count;
-            },
-            20000);
+    // Waits until the request has been sent that often.
+    bool requested(const QByteArray& method, const QString& path, int count = 1) {
+        return QTest::qWaitFor([&] { return ctx.transport().count(method, path) >= count; }, 20000);
     }
 };
 

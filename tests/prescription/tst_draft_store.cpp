@@ -54,7 +54,7 @@ private Q_SLOTS:
         f.transport().on("POST", test::calculatePath,
                          test::held(FakeTransport::envelope(test::calculationData(100)), gate));
         f.store.addMedicine(test::herb(101, QStringLiteral("当归"), 9));
-        QVERIFY(f.requested(test::calculatePath, 1));
+        QVERIFY(f.requested("POST", test::calculatePath));
         QVERIFY(f.store.state().isCalculating);
 
         if (reset)
@@ -62,7 +62,7 @@ private Q_SLOTS:
         else
             f.store.clearDeliveryAddress();
         Q_EMIT gate->fired();
-        QCoreApplication::processEvents();
+        test::drain();
 
         const DraftState& s = f.store.state();
         QVERIFY(!s.calculation);
@@ -82,12 +82,12 @@ private Q_SLOTS:
         f.transport().on("POST", test::calculatePath,
                          FakeTransport::envelope(test::calculationData(200)));
         f.store.addMedicine(test::herb(101, QStringLiteral("当归"), 9));
-        QVERIFY(f.requested(test::calculatePath, 1));
+        QVERIFY(f.requested("POST", test::calculatePath));
         f.store.updateMedicineDosage(0, 12);
-        QVERIFY(f.requested(test::calculatePath, 2));
+        QVERIFY(f.requested("POST", test::calculatePath, 2));
         QVERIFY(f.settled());
         Q_EMIT gate->fired(); // the first reply comes last
-        QCoreApplication::processEvents();
+        test::drain();
         QCOMPARE(f.store.state().calculation->totalAmount, 200.0);
     }
 
@@ -133,19 +133,22 @@ private Q_SLOTS:
         f.transport().on("GET", test::searchPath,
                          test::held(FakeTransport::envelope(test::angelicaAt(2)), searchGate));
         f.store.addMedicine(test::herb(101, QStringLiteral("当归"), 9));
-        QVERIFY(f.requested(test::calculatePath, 1));
+        QVERIFY(f.requested("POST", test::calculatePath));
 
         auto switching = f.store.selectPharmacy(test::secondPharmacy());
-        QVERIFY(f.requested(test::searchPath, 1));
+        QVERIFY(f.requested("GET", test::searchPath));
         if (editMeanwhile)
             f.store.updateMedicineDosage(0, 12);
         else
             Q_EMIT calculationGate->fired(); // the old price reply merges its prices
+        test::drain();
         QCOMPARE(f.store.state().selectedMedicines[0].price, editMeanwhile ? 0.3 : 0.9);
         Q_EMIT searchGate->fired();
+        test::drain();
         QVERIFY(test::waitForValue(std::move(switching)).isOk());
         if (editMeanwhile)
-            Q_EMIT calculationGate->fired();
+            Q_EMIT calculationGate->fired(); // superseded by the edit's own calculation
+        test::drain();
         QVERIFY(f.settled());
 
         const DraftState& s = f.store.state();
@@ -185,10 +188,11 @@ private Q_SLOTS:
                          test::held(FakeTransport::envelope(test::angelicaAt(1)), gate));
 
         auto applying = f.store.applyPrescriptionTemplate(angelicaTemplate());
-        QVERIFY(f.requested(test::searchPath, 1));
+        QVERIFY(f.requested("GET", test::searchPath));
         if (resetMeanwhile)
             f.store.resetPrescription();
         Q_EMIT gate->fired();
+        test::drain();
         const Status applied = test::waitForValue(std::move(applying));
         QVERIFY(f.settled());
 
@@ -270,6 +274,7 @@ private Q_SLOTS:
         auto lateLoad = f.store.loadDeliveryAddresses();
         f.ctx.app().auth().runAccountChange();
         Q_EMIT gate->fired();
+        test::drain();
         QCoro::waitFor(std::move(lateLoad));
 
         const DraftState& s = f.store.state();

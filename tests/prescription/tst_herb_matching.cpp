@@ -72,9 +72,11 @@ private Q_SLOTS:
         QTest::newRow("bare") << QStringLiteral("黄芪") << QStringLiteral("黄芪");
         QTest::newRow("bracketed remark") << QStringLiteral("白术（炒）") << QStringLiteral("白术");
         QTest::newRow("ascii brackets") << QStringLiteral("甘草(蜜炙)") << QStringLiteral("甘草");
-        QTest::newRow("mixed bracket pair") << QStringLiteral("当归(酒洗）") << QStringLiteral("当归");
+        QTest::newRow("mixed bracket pair")
+            << QStringLiteral("当归(酒洗）") << QStringLiteral("当归");
         QTest::newRow("blanks") << QStringLiteral(" 党 参\t") << QStringLiteral("党参");
-        QTest::newRow("ideographic blank") << QStringLiteral("党\u3000参") << QStringLiteral("党参");
+        QTest::newRow("ideographic blank")
+            << QStringLiteral("党\u3000参") << QStringLiteral("党参");
         QTest::newRow("full-width letters")
             << QStringLiteral("ＶＣ片（Ａ）") << QStringLiteral("VC片");
         QTest::newRow("nested") << QStringLiteral("茯苓（白（去皮））") << QStringLiteral("茯苓");
@@ -101,23 +103,25 @@ private Q_SLOTS:
             << none << qint64(7);
         QTest::newRow("two ids, none preferred")
             << QStringLiteral("白术")
-            << QList<MedicineItem>{herb(7, QStringLiteral("白术")), herb(8, QStringLiteral("白术(炒)"))}
+            << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
+                                   herb(8, QStringLiteral("白术(炒)"))}
             << none << qint64(0);
         QTest::newRow("two ids, one preferred")
             << QStringLiteral("白术")
-            << QList<MedicineItem>{herb(7, QStringLiteral("白术")), herb(8, QStringLiteral("白术(炒)"))}
+            << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
+                                   herb(8, QStringLiteral("白术(炒)"))}
             << std::optional<qint64>(8) << qint64(8);
-        QTest::newRow("same id twice")
-            << QStringLiteral("白术")
-            << QList<MedicineItem>{herb(7, QStringLiteral("白术")), herb(7, QStringLiteral("白 术"))}
-            << none << qint64(7);
+        QTest::newRow("same id twice") << QStringLiteral("白术")
+                                       << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
+                                                              herb(7, QStringLiteral("白 术"))}
+                                       << none << qint64(7);
         QTest::newRow("unmatched entries ignored")
             << QStringLiteral("白术")
             << QList<MedicineItem>{herb(0, QStringLiteral("白术")), herb(9, QStringLiteral("白术"))}
             << none << qint64(9);
         QTest::newRow("other names ignored")
-            << QStringLiteral("白术") << QList<MedicineItem>{herb(3, QStringLiteral("苍术"))} << none
-            << qint64(0);
+            << QStringLiteral("白术") << QList<MedicineItem>{herb(3, QStringLiteral("苍术"))}
+            << none << qint64(0);
         QTest::newRow("unusable name")
             << QStringLiteral("白术（") << QList<MedicineItem>{herb(7, QStringLiteral("白术"))}
             << none << qint64(0);
@@ -144,16 +148,16 @@ private Q_SLOTS:
                                   << std::optional<double>(500);
         QTest::newRow("10 克") << 10.0 << QStringLiteral("克") << QStringLiteral("g")
                                << std::optional<double>(10);
-        QTest::newRow("case and blanks") << 6.0 << QStringLiteral(" G ") << QStringLiteral("g")
-                                         << std::optional<double>(6);
+        QTest::newRow("case and blanks")
+            << 6.0 << QStringLiteral(" G ") << QStringLiteral("g") << std::optional<double>(6);
         QTest::newRow("两 to 两") << 2.0 << QStringLiteral("两") << QStringLiteral("两")
                                   << std::optional<double>(2);
         QTest::newRow("两 to g") << 2.0 << QStringLiteral("两") << QStringLiteral("g")
                                  << std::optional<double>();
         QTest::newRow("zero") << 0.0 << QStringLiteral("g") << QStringLiteral("g")
                               << std::optional<double>();
-        QTest::newRow("empty unit") << 3.0 << QString() << QStringLiteral("g")
-                                    << std::optional<double>();
+        QTest::newRow("empty unit")
+            << 3.0 << QString() << QStringLiteral("g") << std::optional<double>();
     }
     void conversion() {
         QFETCH(double, value);
@@ -168,8 +172,10 @@ private Q_SLOTS:
 
     void rematchStopsAtFirstFailure() {
         FakeCatalogue catalogue;
-        catalogue.hits.insert(QStringLiteral("黄芪"), {herb(201, QStringLiteral("黄芪"), QStringLiteral("kg"))});
-        catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术"), QStringLiteral("两"))});
+        catalogue.hits.insert(QStringLiteral("黄芪"),
+                              {herb(201, QStringLiteral("黄芪"), QStringLiteral("kg"))});
+        catalogue.hits.insert(QStringLiteral("白术"),
+                              {herb(202, QStringLiteral("白术"), QStringLiteral("两"))});
         catalogue.hits.insert(QStringLiteral("甘草"), {herb(203, QStringLiteral("甘草"))});
         QList<MedicineItem> lines{herb(1, QStringLiteral("黄芪")), herb(2, QStringLiteral("白术")),
                                   herb(3, QStringLiteral("甘草"))};
@@ -185,7 +191,8 @@ private Q_SLOTS:
 
     void rematchConvertsAndKeepsUnenteredDosage() {
         FakeCatalogue catalogue;
-        catalogue.hits.insert(QStringLiteral("黄芪"), {herb(201, QStringLiteral("黄芪"), QStringLiteral("kg"), 80)});
+        catalogue.hits.insert(QStringLiteral("黄芪"),
+                              {herb(201, QStringLiteral("黄芪"), QStringLiteral("kg"), 80)});
         catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术(炒)"))});
         QList<MedicineItem> lines{herb(1, QStringLiteral("黄芪")), herb(2, QStringLiteral("白术"))};
         lines[0].dosage = 300;
@@ -209,12 +216,14 @@ private Q_SLOTS:
     void recognizedHerbs() {
         FakeCatalogue catalogue;
         catalogue.hits.insert(QStringLiteral("黄芪"), {herb(201, QStringLiteral("黄芪"))});
-        catalogue.hits.insert(QStringLiteral("白术"),
-                              {herb(202, QStringLiteral("白术")), herb(203, QStringLiteral("白术（炒）"))});
-        catalogue.hits.insert(QStringLiteral("甘草"), {herb(204, QStringLiteral("甘草"), QStringLiteral("包"))});
+        catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术")),
+                                                       herb(203, QStringLiteral("白术（炒）"))});
+        catalogue.hits.insert(QStringLiteral("甘草"),
+                              {herb(204, QStringLiteral("甘草"), QStringLiteral("包"))});
         catalogue.failingKeys.append(QStringLiteral("当归"));
 
-        RecognizedMedicine withNote = recognized(QStringLiteral("黄芪（蜜炙）"), 0.03, QStringLiteral("kg"));
+        RecognizedMedicine withNote =
+            recognized(QStringLiteral("黄芪（蜜炙）"), 0.03, QStringLiteral("kg"));
         withNote.note = QStringLiteral("  先煎 ");
         RecognizedMedicine noDosage = recognized(QStringLiteral("川芎"), 0);
         noDosage.reason = QStringLiteral("剂量看不清");
@@ -261,12 +270,16 @@ private Q_SLOTS:
     void templateHerbs() {
         FakeCatalogue catalogue;
         catalogue.hits.insert(QStringLiteral("黄芪"), {herb(201, QStringLiteral("黄芪"))});
-        catalogue.hits.insert(QStringLiteral("白术"),
-                              {herb(202, QStringLiteral("白术")), herb(203, QStringLiteral("白术(炒)"))});
-        catalogue.hits.insert(QStringLiteral("甘草"), {herb(204, QStringLiteral("甘草"), QStringLiteral("包"))});
+        catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术")),
+                                                       herb(203, QStringLiteral("白术(炒)"))});
+        catalogue.hits.insert(QStringLiteral("甘草"),
+                              {herb(204, QStringLiteral("甘草"), QStringLiteral("包"))});
 
-        const auto preferred = QCoro::waitFor(matchTemplateHerbs(
-            catalogue, {templateHerb(QStringLiteral("白术"), 9, 203), templateHerb(QStringLiteral("黄芪"), 15)}, 5));
+        const auto preferred =
+            QCoro::waitFor(matchTemplateHerbs(catalogue,
+                                              {templateHerb(QStringLiteral("白术"), 9, 203),
+                                               templateHerb(QStringLiteral("黄芪"), 15)},
+                                              5));
         QVERIFY(preferred);
         QCOMPARE(preferred.value().size(), 2);
         QCOMPARE(preferred.value()[0].id, qint64(203));
@@ -279,17 +292,21 @@ private Q_SLOTS:
             5));
         QVERIFY(!problems);
         QCOMPARE(problems.failure().message,
-                 QStringLiteral("药材核对未通过：白术：未找到唯一同名药材；未命名药材：未找到唯一同名药材；"
-                                "甘草：请核对用量及单位"));
+                 QStringLiteral(
+                     "药材核对未通过：白术：未找到唯一同名药材；未命名药材：未找到唯一同名药材；"
+                     "甘草：请核对用量及单位"));
 
         catalogue.failingKeys.append(QStringLiteral("黄芪"));
         const auto searchFailed = QCoro::waitFor(matchTemplateHerbs(
-            catalogue, {templateHerb(QStringLiteral("黄芪"), 15), templateHerb(QStringLiteral("甘草"), 3)}, 5));
+            catalogue,
+            {templateHerb(QStringLiteral("黄芪"), 15), templateHerb(QStringLiteral("甘草"), 3)},
+            5));
         QCOMPARE(searchFailed.failure().message, QStringLiteral("药库查询失败，请重试"));
 
         QCOMPARE(QCoro::waitFor(matchTemplateHerbs(catalogue, {}, 5)).failure().message,
                  QStringLiteral("没有可填充的药材"));
-        QCOMPARE(QCoro::waitFor(matchTemplateHerbs(catalogue, {templateHerb(QStringLiteral("黄芪"), 1)}, 0))
+        QCOMPARE(QCoro::waitFor(
+                     matchTemplateHerbs(catalogue, {templateHerb(QStringLiteral("黄芪"), 1)}, 0))
                      .failure()
                      .message,
                  QStringLiteral("请先选择药房"));

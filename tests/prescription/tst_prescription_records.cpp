@@ -96,16 +96,16 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("method");
         QTest::addColumn<std::optional<QString>>("frequency");
         const std::optional<QString> none;
-        QTest::newRow("full-width colons")
-            << QStringLiteral("服用方式：内服\n服用次数：1天2次") << std::optional<QString>(QStringLiteral("内服"))
-            << std::optional<QString>(QStringLiteral("1天2次"));
+        QTest::newRow("full-width colons") << QStringLiteral("服用方式：内服\n服用次数：1天2次")
+                                           << std::optional<QString>(QStringLiteral("内服"))
+                                           << std::optional<QString>(QStringLiteral("1天2次"));
         QTest::newRow("ascii colon, blanks, CRLF")
             << QStringLiteral("忌生冷\r\n  服用方式 : 外用 \r\n服用次数:1天3次\r\n")
             << std::optional<QString>(QStringLiteral("外用"))
             << std::optional<QString>(QStringLiteral("1天3次"));
         QTest::newRow("blank remainder skipped")
-            << QStringLiteral("服用方式：  \n服用方式：熏洗") << std::optional<QString>(QStringLiteral("熏洗"))
-            << none;
+            << QStringLiteral("服用方式：  \n服用方式：熏洗")
+            << std::optional<QString>(QStringLiteral("熏洗")) << none;
         QTest::newRow("nothing") << QStringLiteral("多饮水") << none << none;
     }
     void parseUsage() {
@@ -118,7 +118,8 @@ private Q_SLOTS:
     }
 
     void rewriteUsage() {
-        const QString advice = QStringLiteral("服用方式：内服\r\n\r\n服用次数：1天2次\n服用方法： 饭后温服\n  \n忌辛辣");
+        const QString advice = QStringLiteral(
+            "服用方式：内服\r\n\r\n服用次数：1天2次\n服用方法： 饭后温服\n  \n忌辛辣");
         QCOMPARE(stripUsageLines(advice), QStringLiteral("饭后温服\n  \n忌辛辣"));
         QCOMPARE(withUsageLines(advice, QStringLiteral("外用"), QString()),
                  QStringLiteral("服用方式：外用\n服用次数：1天2次\n服用方法： 饭后温服\n忌辛辣"));
@@ -129,13 +130,15 @@ private Q_SLOTS:
     }
 
     void herbNotes() {
-        const QList<MedicineItem> items{line(1, QStringLiteral("附子"), 6, QStringLiteral(" 先煎 ")),
-                                        line(2, QStringLiteral("薄荷"), 3, QStringLiteral("后下")),
-                                        line(3, QStringLiteral("甘草"), 3),
-                                        line(4, QStringLiteral("附子"), 3, QStringLiteral("先煎"))};
+        const QList<MedicineItem> items{
+            line(1, QStringLiteral("附子"), 6, QStringLiteral(" 先煎 ")),
+            line(2, QStringLiteral("薄荷"), 3, QStringLiteral("后下")),
+            line(3, QStringLiteral("甘草"), 3),
+            line(4, QStringLiteral("附子"), 3, QStringLiteral("先煎"))};
         QCOMPARE(appendHerbNotes(QStringLiteral("  忌生冷\r\n薄荷：后下 "), items),
                  QStringLiteral("忌生冷\r\n薄荷：后下\n附子：先煎"));
-        QCOMPARE(appendHerbNotes(QStringLiteral("  "), items), QStringLiteral("附子：先煎\n薄荷：后下"));
+        QCOMPARE(appendHerbNotes(QStringLiteral("  "), items),
+                 QStringLiteral("附子：先煎\n薄荷：后下"));
     }
 
     void packaging() {
@@ -148,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(unnamed.name, QStringLiteral("公司包装"));
         QCOMPARE(unnamed.fee, 0.0);
         QVERIFY(unnamed.isSameChoice(DeliveryPackaging::defaultPackaging()));
-        QVERIFY(!read.isSameChoice(DeliveryPackaging::fromJson(object(R"({"id": 3, "version": 1})"))));
+        QVERIFY(
+            !read.isSameChoice(DeliveryPackaging::fromJson(object(R"({"id": 3, "version": 1})"))));
         QCOMPARE(packagingFeeText(0), QStringLiteral("免费"));
         QCOMPARE(packagingFeeText(3.5), QStringLiteral("¥3.50/单"));
     }
@@ -170,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(address.fullAddressText(), QStringLiteral("河南省郑州市二七区大学路1号"));
         QVERIFY(address.isDefault);
 
-        const DosageForm form = DosageForm::fromJson(
-            object(R"({"name": "decoction", "processing_options": [1], "base_processing_fee": "3"})"));
+        const DosageForm form = DosageForm::fromJson(object(
+            R"({"name": "decoction", "processing_options": [1], "base_processing_fee": "3"})"));
         QVERIFY(form.processingOptions.isEmpty());
         QCOMPARE(form.baseProcessingFee, 3.0);
 
@@ -192,7 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gender");
         QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("display");
-        QTest::newRow("女") << QStringLiteral("女") << QStringLiteral("female") << QStringLiteral("女");
+        QTest::newRow("女") << QStringLiteral("女") << QStringLiteral("female")
+                            << QStringLiteral("女");
         QTest::newRow("Female") << QStringLiteral(" Female ") << QStringLiteral("female")
                                 << QStringLiteral("女");
         QTest::newRow("1") << QStringLiteral("1") << QStringLiteral("male") << QStringLiteral("男");
@@ -221,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(forms.first().key, QStringLiteral("raw"));
         QCOMPARE(forms.last().name, QStringLiteral("制丸(浓缩大蜜丸)"));
 
-        const DosageFormField volume = findDosageForm(QStringLiteral("decoction"))->fields.constFirst();
+        const DosageFormField volume =
+            findDosageForm(QStringLiteral("decoction"))->fields.constFirst();
         QCOMPARE(volume.options.size(), 24);
         QCOMPARE(volume.options.first(), QStringLiteral("50"));
         QCOMPARE(volume.options.last(), QStringLiteral("280"));
@@ -230,7 +236,8 @@ private Q_SLOTS:
         const auto& powder = findDosageForm(QStringLiteral("powder"))->fields;
         QCOMPARE(powder.constFirst().hint, QStringLiteral("如不需要分装请勿填写"));
         QVERIFY(powder.constFirst().optional);
-        const auto& concentrated = findDosageForm(QStringLiteral("pill-concentrated-honey"))->fields;
+        const auto& concentrated =
+            findDosageForm(QStringLiteral("pill-concentrated-honey"))->fields;
         QCOMPARE(concentrated.size(), 3);
         QCOMPARE(concentrated[0].hint, QStringLiteral("请输入分装克数"));
         QVERIFY(!concentrated[0].optional);
@@ -247,7 +254,8 @@ private Q_SLOTS:
         QTest::newRow("煎剂") << QStringLiteral("煎剂") << QStringLiteral("decoction");
         QTest::newRow("原药材") << QStringLiteral("原药材") << QStringLiteral("raw");
         QTest::newRow("膏剂") << QStringLiteral("膏剂") << QStringLiteral("paste");
-        QTest::newRow("pill name") << QStringLiteral("制丸(水蜜丸)") << QStringLiteral("pill-honey");
+        QTest::newRow("pill name")
+            << QStringLiteral("制丸(水蜜丸)") << QStringLiteral("pill-honey");
         QTest::newRow("key itself") << QStringLiteral("pill-honey") << QStringLiteral("pill-honey");
         QTest::newRow("unknown") << QStringLiteral("颗粒剂") << QStringLiteral("颗粒剂");
     }
@@ -258,8 +266,9 @@ private Q_SLOTS:
     }
 
     void vocabulary() {
-        QCOMPARE(dosageFormKeywords(QStringLiteral("powder")),
-                 (QStringList{QStringLiteral("制散"), QStringLiteral("散剂"), QStringLiteral("粉")}));
+        QCOMPARE(
+            dosageFormKeywords(QStringLiteral("powder")),
+            (QStringList{QStringLiteral("制散"), QStringLiteral("散剂"), QStringLiteral("粉")}));
         QCOMPARE(serviceModeLabel(QStringLiteral("raw")), QStringLiteral("汤剂"));
         QCOMPARE(serviceModeLabel(QStringLiteral("granule")), QStringLiteral("颗粒"));
         QCOMPARE(serviceModeLabel(QStringLiteral("decoction")), QStringLiteral("代煎"));

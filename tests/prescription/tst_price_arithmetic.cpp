@@ -46,11 +46,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("medicineTotal");
         QTest::addColumn<qint64>("totalCents");
         QTest::newRow("coefficient 1.5") << 1.5 << false << 100.0 << 60.0 << qint64(13000);
-        QTest::newRow("coefficient 0 counts as 1") << 0.0 << false << 100.0 << 60.0
-                                                   << qint64(10000);
+        QTest::newRow("coefficient 0 counts as 1")
+            << 0.0 << false << 100.0 << 60.0 << qint64(10000);
         QTest::newRow("negative counts as 1") << -2.0 << false << 100.0 << 60.0 << qint64(10000);
-        QTest::newRow("not a number counts as 1") << notANumber << false << 100.0 << 60.0
-                                                  << qint64(10000);
+        QTest::newRow("not a number counts as 1")
+            << notANumber << false << 100.0 << 60.0 << qint64(10000);
         QTest::newRow("real price shown") << 1.5 << true << 100.0 << 60.0 << qint64(10000);
         // Coefficient 0.5: the mark-up is negative and must be floored, not truncated.
         // 2 cents: ⌊(2 × −5000 + 5000) ÷ 10000⌋ = ⌊−0.5⌋ = −1; truncation would give 0.
