@@ -48,18 +48,20 @@ QCoro::Task<Status> DraftStore::fillFromReorderData(ReorderData data) {
     if (draft != m_draftGeneration)
         co_return Status::fail(QStringLiteral("草稿已变更，请重新打开复诊"));
     {
+        // Each operation below would price the draft on its own.
         const SuppressedRecalculation suppressed(*this);
         resetPrescription();
         applyReorderData(m_state, m_decoction, data);
         ++m_medicinesRevision;
         m_state.middlePatent = patent;
-        if (patent) {
-            m_state.doses = data.middle_patent_days.value_or(0);
-            m_state.selectedMedicines.clear();
-        }
-        m_state.deliveryPackaging = packaging;
-        m_state.packagingNeedsSelection = needsChoice;
         notify(Aspect::All);
+        if (patent) {
+            replaceMedicines({});
+            setDoses(data.middle_patent_days.value_or(0));
+        }
+        setDeliveryPackaging(packaging);
+        m_state.packagingNeedsSelection = needsChoice;
+        notify(Aspect::Packaging);
     }
     // Exactly one calculation for the whole fill; the form opens on a priced draft.
     if (hc::canCalculateFull(m_state))
