@@ -9,6 +9,7 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerPrescriptionRoutes(routes);
     registerAddressListRoute(routes);
     registerAddressRoutes(routes);
+    registerTemplateRoutes(routes);
 }
 
 } // namespace hc::demo

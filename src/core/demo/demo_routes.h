@@ -16,5 +16,6 @@ void registerPrescriptionRoutes(DemoRoutes& routes);
 // GET /addresses sits among the prescription routes, the rest after the patient routes.
 void registerAddressListRoute(DemoRoutes& routes);
 void registerAddressRoutes(DemoRoutes& routes);
+void registerTemplateRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo
