@@ -21,7 +21,8 @@ public:
 class MemoryByteSource final : public ByteSource {
 public:
     MemoryByteSource(const char* data, qint64 size) : m_data(data), m_size(size) {}
-    explicit MemoryByteSource(const QByteArray& bytes) : MemoryByteSource(bytes.data(), bytes.size()) {}
+    explicit MemoryByteSource(const QByteArray& bytes)
+        : MemoryByteSource(bytes.data(), bytes.size()) {}
     qint64 readAt(qint64 offset, char* buffer, qint64 length) override;
 
 private:

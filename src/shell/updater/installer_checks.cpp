@@ -72,7 +72,8 @@ Status verifyInstallerContent(ByteSource& file, const QString& cleanVersion) {
     return okStatus();
 }
 
-Status verifyInstallerFile(const QString& path, const QString& expectedVersion, GuardedFile& guard) {
+Status verifyInstallerFile(const QString& path, const QString& expectedVersion,
+                           GuardedFile& guard) {
     if (const Status quick = quickInstallerCheck(path); !quick)
         return quick;
     const Result<QString> version = acceptableVersion(expectedVersion, currentShellVersion());

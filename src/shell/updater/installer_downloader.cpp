@@ -183,9 +183,8 @@ void InstallerDownloader::onReplyFinished() {
     const bool answered = status.isValid() && status.toInt() != 0;
     if (m_reply->error() != QNetworkReply::NoError && !(answered && status.toInt() != 200)) {
         const bool timedOut = m_reply->error() == QNetworkReply::TimeoutError;
-        fail(downloadFailure((timedOut ? updaterText::networkTimeout
-                                       : updaterText::networkFailure)
-                                 .toString()));
+        fail(downloadFailure(
+            (timedOut ? updaterText::networkTimeout : updaterText::networkFailure).toString()));
         return;
     }
     if (!acceptHead())
@@ -262,12 +261,11 @@ public:
                              if (onProgress)
                                  onProgress(received, total);
                          });
-        QObject::connect(worker, &InstallerDownloader::finished, &m_relay,
-                         [this](bool ok, const QString& text) {
-                             m_answer = ok ? Result<QString>::ok(text)
-                                           : Result<QString>::fail(text);
-                             Q_EMIT m_relay.fired();
-                         });
+        QObject::connect(
+            worker, &InstallerDownloader::finished, &m_relay, [this](bool ok, const QString& text) {
+                m_answer = ok ? Result<QString>::ok(text) : Result<QString>::fail(text);
+                Q_EMIT m_relay.fired();
+            });
         m_thread.start();
     }
     ~DownloadRun() {
@@ -292,9 +290,9 @@ private:
 QCoro::Task<Result<QString>> downloadInstallerFile(QUrl url, quint64 number, UpdatePaths paths,
                                                    DownloadSettings settings,
                                                    std::function<void(qint64, qint64)> onProgress) {
-    DownloadRun run(new InstallerDownloader(std::move(url), number, std::move(paths),
-                                            std::move(settings)),
-                    std::move(onProgress));
+    DownloadRun run(
+        new InstallerDownloader(std::move(url), number, std::move(paths), std::move(settings)),
+        std::move(onProgress));
     co_return co_await run.answer();
 }
 

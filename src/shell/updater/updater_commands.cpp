@@ -15,8 +15,8 @@ namespace {
 
 QCoro::Task<CommandResult> downloadInstaller(QJsonObject args, DownloadSettings settings,
                                              QPointer<ShellCommands> commands) {
-    const auto url = ShellCommands::textArg(QStringLiteral("download_installer"), args,
-                                            QStringLiteral("url"));
+    const auto url =
+        ShellCommands::textArg(QStringLiteral("download_installer"), args, QStringLiteral("url"));
     if (!url)
         co_return CommandResult::fail(url.error());
     const Result<QUrl> address = parseInstallerAddress(url.value());
@@ -27,8 +27,10 @@ QCoro::Task<CommandResult> downloadInstaller(QJsonObject args, DownloadSettings 
         if (commands)
             Q_EMIT commands->updateProgress(received, total);
     };
-    const Result<QString> answer = co_await downloadInstallerFile(
-        address.value(), number, UpdatePaths::current(), std::move(settings), progress);
+    // Built apart from the co_await: temporaries inside a co_await expression are not safe here.
+    auto download = downloadInstallerFile(address.value(), number, UpdatePaths::current(),
+                                          std::move(settings), progress);
+    const Result<QString> answer = co_await std::move(download);
     if (!answer)
         co_return CommandResult::fail(answer.error());
     co_return CommandResult::ok(answer.value());
@@ -48,10 +50,11 @@ QCoro::Task<CommandResult> launchInstaller(QJsonObject args, ProcessStarter star
     const auto version = ShellCommands::textArg(command, args, QStringLiteral("expectedVersion"));
     if (!version)
         co_return CommandResult::fail(version.error());
-    const Status launched = co_await runOffThread<Status>(
-        [path = path.value(), version = version.value(), start] {
+    auto checksAndStart =
+        runOffThread<Status>([path = path.value(), version = version.value(), start] {
             return launchInstallerFile(path, version, UpdatePaths::current(), start);
         });
+    const Status launched = co_await std::move(checksAndStart);
     if (!launched)
         co_return CommandResult::fail(launched.error());
     if (requestExit)
@@ -67,8 +70,10 @@ QCoro::Task<CommandResult> deleteInstaller(QJsonObject args) {
     if (!path)
         co_return CommandResult::fail(path.error());
     const QString installer = UpdatePaths::current().installerPath;
-    if (sameComponents(path.value(), installer))
-        co_await runOffThread<bool>([installer] { return QFile::remove(installer); });
+    if (sameComponents(path.value(), installer)) {
+        auto removal = runOffThread<bool>([installer] { return QFile::remove(installer); });
+        co_await std::move(removal);
+    }
     co_return CommandResult::ok(QJsonValue::Null);
 }
 
@@ -81,11 +86,11 @@ void registerUpdaterCommands(ShellCommands& commands, UpdaterOptions options) {
                                  return downloadInstaller(std::move(args), settings, target);
                              });
     commands.registerCommand(QStringLiteral("cancel_download"), cancelDownload);
-    commands.registerCommand(QStringLiteral("launch_installer"),
-                             [start = options.startProcess,
-                              exit = options.requestExit](QJsonObject args) {
-                                 return launchInstaller(std::move(args), start, exit);
-                             });
+    commands.registerCommand(
+        QStringLiteral("launch_installer"),
+        [start = options.startProcess, exit = options.requestExit](QJsonObject args) {
+            return launchInstaller(std::move(args), start, exit);
+        });
     commands.registerCommand(QStringLiteral("delete_installer"), deleteInstaller);
 }
 

@@ -52,9 +52,14 @@ public:
             return false;
         qint64 countAt = 0;
         switch (u16(magic.data())) {
-        case 0x10b: countAt = 92; break;  // PE32
-        case 0x20b: countAt = 108; break; // PE32+
-        default: return false;
+        case 0x10b:
+            countAt = 92;
+            break; // PE32
+        case 0x20b:
+            countAt = 108;
+            break; // PE32+
+        default:
+            return false;
         }
         const qint64 resourceEntry = countAt + 4 + 2 * 8;
         if (resourceEntry + 8 > optionalSize)
@@ -205,7 +210,9 @@ std::optional<Node> findPath(const QByteArray& block, const QStringList& path) {
 } // namespace
 
 QString VersionResource::Translation::tableName() const {
-    return QStringLiteral("%1%2").arg(language, 4, 16, QLatin1Char('0')).arg(codePage, 4, 16, QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(language, 4, 16, QLatin1Char('0'))
+        .arg(codePage, 4, 16, QLatin1Char('0'));
 }
 
 std::optional<VersionResource> VersionResource::read(ByteSource& file) {

@@ -68,9 +68,10 @@ private Q_SLOTS:
 
     void precedence() {
         // Each ranks below the next.
-        const QStringList ordered{
-            u"1.0.0-alpha"_s, u"1.0.0-alpha.1"_s, u"1.0.0-alpha.beta"_s, u"1.0.0-beta"_s, u"1.0.0-beta.2"_s,
-            u"1.0.0-beta.11"_s, u"1.0.0-rc.1"_s, u"1.0.0"_s, u"1.0.0+1"_s, u"1.0.0+2"_s, u"1.0.1"_s, u"1.10.0"_s};
+        const QStringList ordered{u"1.0.0-alpha"_s, u"1.0.0-alpha.1"_s, u"1.0.0-alpha.beta"_s,
+                                  u"1.0.0-beta"_s,  u"1.0.0-beta.2"_s,  u"1.0.0-beta.11"_s,
+                                  u"1.0.0-rc.1"_s,  u"1.0.0"_s,         u"1.0.0+1"_s,
+                                  u"1.0.0+2"_s,     u"1.0.1"_s,         u"1.10.0"_s};
         for (qsizetype i = 0; i + 1 < ordered.size(); ++i) {
             const auto lower = SemanticVersion::parse(ordered[i]);
             const auto higher = SemanticVersion::parse(ordered[i + 1]);
@@ -86,11 +87,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         const QByteArray mib(1048576, '\0');
         QTest::newRow("missing") << QByteArray() << false << updaterText::notFound.toString();
-        QTest::newRow("one byte short")
-            << QByteArray(QByteArray("MZ") + mib).left(1048575) << true << updaterText::badSize.toString();
+        QTest::newRow("one byte short") << QByteArray(QByteArray("MZ") + mib).left(1048575) << true
+                                        << updaterText::badSize.toString();
         QTest::newRow("not MZ") << QByteArray(QByteArray("ZM") + mib) << true
                                 << updaterText::notProgram.toString();
-        QTest::newRow("exactly 1 MiB") << QByteArray(QByteArray("MZ") + mib).left(1048576) << true << u"OK"_s;
+        QTest::newRow("exactly 1 MiB")
+            << QByteArray(QByteArray("MZ") + mib).left(1048576) << true << u"OK"_s;
     }
     void quickCheck() {
         QFETCH(QByteArray, content);
@@ -113,12 +115,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::newRow("matching") << Edit([](auto&) {}) << u"OK"_s;
         QTest::newRow("PE32+") << Edit([](auto& s) { s.pe32Plus = true; }) << u"OK"_s;
-        QTest::newRow("four-part version") << Edit([](auto& s) {
-            s.tables[0].strings[1].second = QStringLiteral("8.1.24.0");
-        }) << productMismatch;
-        QTest::newRow("other product") << Edit([](auto& s) {
-            s.tables[0].strings[0].second = QStringLiteral("禾川");
-        }) << productMismatch;
+        QTest::newRow("four-part version")
+            << Edit([](auto& s) { s.tables[0].strings[1].second = QStringLiteral("8.1.24.0"); })
+            << productMismatch;
+        QTest::newRow("other product")
+            << Edit([](auto& s) { s.tables[0].strings[0].second = QStringLiteral("禾川"); })
+            << productMismatch;
         QTest::newRow("no translation list")
             << Edit([](auto& s) { s.withTranslationList = false; }) << productMismatch;
         QTest::newRow("second pair matches") << Edit([](auto& s) {
@@ -166,14 +168,13 @@ private Q_SLOTS:
             << Damage([](QByteArray& f) { f[f.size() - 1] = char(f[f.size() - 1] ^ 0x01); })
             << damaged;
         QTest::newRow("cut short") << Damage([](QByteArray& f) { f.chop(1); }) << damaged;
-        QTest::newRow("length below 516") << Damage([](QByteArray& f) {
-            fixture::put32(f, 0x2000 + 24, 515);
-        }) << damaged;
+        QTest::newRow("length below 516")
+            << Damage([](QByteArray& f) { fixture::put32(f, 0x2000 + 24, 515); }) << damaged;
         QTest::newRow("trailing bytes after the checksum")
             << Damage([](QByteArray& f) { f.append(4096, '\x7f'); }) << u"OK"_s;
-        QTest::newRow("not a PE image") << Damage([](QByteArray& f) {
-            fixture::put32(f, 0x3c, 0x7fffffff);
-        }) << productMismatch;
+        QTest::newRow("not a PE image")
+            << Damage([](QByteArray& f) { fixture::put32(f, 0x3c, 0x7fffffff); })
+            << productMismatch;
     }
     void damage() {
         QFETCH(std::function<void(QByteArray&)>, damage);
