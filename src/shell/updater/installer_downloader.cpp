@@ -229,7 +229,8 @@ void InstallerDownloader::finish(bool ok, const QString& text, bool removePartia
     m_connectTimer.stop();
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        if (m_reply->error() == QNetworkReply::NoError && !m_reply->isFinished())
+            m_reply->abort();
         m_reply->deleteLater();
         m_reply = nullptr;
     }

@@ -1,9 +1,9 @@
 #include "installer_fixture.h"
-#include "installer_server.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/updater/update_paths.h"
 #include "shell/updater/updater_commands.h"
 #include "shell/updater/updater_texts.h"
+#include "support/test_server.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -37,6 +37,32 @@ QString answerText(const CommandResult& result) {
 const QByteArray previousInstaller = "the installer of an earlier download";
 
 // QCoro::waitFor needs a value it can default-construct.
+// What the server answers for each path of the download tests.
+test::TestServer::Response installerRoute(const QByteArray& path, const QByteArray& body,
+                                          quint16 port) {
+    using Server = test::TestServer;
+    Server::Response response;
+    response.body = body;
+    if (path == "/unsized") {
+        response.omitContentLength = true;
+    } else if (path == "/moved") {
+        return Server::redirect(QStringLiteral("https://localhost:%1/ok").arg(port));
+    } else if (path == "/insecure") {
+        return Server::redirect(QStringLiteral("http://localhost:%1/ok").arg(port));
+    } else if (path == "/partial") {
+        response.status = 206;
+    } else if (path == "/short") {
+        response.body = body.left(1048575);
+    } else if (path == "/zip") {
+        response.body = "PK" + body.mid(2);
+    } else if (path == "/stall") {
+        response.stallAfterBytes = 300000;
+    } else if (path != "/ok") {
+        return Server::json("{}", 404);
+    }
+    return response;
+}
+
 QCoro::Task<std::optional<CommandResult>> settled(QCoro::Task<CommandResult> task) {
     co_return co_await std::move(task);
 }
@@ -77,7 +103,7 @@ private Q_SLOTS:
         QTest::newRow("declared length") << u"{base}/ok"_s << u"installer"_s << size << 0;
         QTest::newRow("spaces around") << u"  {base}/ok \t"_s << u"installer"_s << size << 0;
         QTest::newRow("scheme in capitals")
-            << u"HTTPS://127.0.0.1:{port}/ok"_s << u"installer"_s << size << 0;
+            << u"HTTPS://localhost:{port}/ok"_s << u"installer"_s << size << 0;
         QTest::newRow("no declared length") << u"{base}/unsized"_s << u"installer"_s << 0ll << 0;
         QTest::newRow("redirect to https") << u"{base}/moved"_s << u"installer"_s << size << 0;
         QTest::newRow("redirect to http")
@@ -107,27 +133,16 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(qint64, total);
         QFETCH(int, waitLimitMs);
-        test::InstallerServer server;
         const QByteArray body = fixture::installer();
-        const QByteArray base = server.url(QString()).toUtf8();
-        using Route = test::InstallerServer::Route;
-        server.on("/ok", Route::serve(body));
-        Route unsized = Route::serve(body);
-        unsized.declareLength = false;
-        server.on("/unsized", unsized);
-        server.on("/moved", Route::redirect(base + "/ok"));
-        server.on("/insecure",
-                  Route::redirect("http://127.0.0.1:" + QByteArray::number(server.port()) + "/ok"));
-        server.on("/partial", Route::serve(body, 206));
-        server.on("/short", Route::serve(body.left(1048575)));
-        server.on("/zip", Route::serve("PK" + body.mid(2)));
-        Route stall = Route::serve(body);
-        stall.stallAfter = 300000;
-        server.on("/stall", stall);
+        test::TestServer server(test::TestServer::Mode::Https);
+        QVERIFY(server.listen());
+        server.setHandler([&server, body](const test::TestServer::Request& request) {
+            return installerRoute(request.target, body, server.port());
+        });
         writeFile(m_paths.installerPath, previousInstaller);
         makeCommands(waitLimitMs);
 
-        url.replace(u"{base}"_s, QString::fromUtf8(base))
+        url.replace(u"{base}"_s, server.baseUrl())
             .replace(u"{port}"_s, QString::number(server.port()));
         const CommandResult result = invoke(u"download_installer"_s, {{u"url"_s, url}});
 
@@ -154,14 +169,19 @@ private Q_SLOTS:
     // gone and the earlier installer stays. The server never finishes, so only the watcher can
     // end this download.
     void cancelDuringBody() {
-        test::InstallerServer server;
-        auto stall = test::InstallerServer::Route::serve(fixture::installer());
-        stall.stallAfter = 400000;
-        server.on("/stall", stall);
+        test::TestServer server(test::TestServer::Mode::Https);
+        QVERIFY(server.listen());
+        const QByteArray body = fixture::installer();
+        server.setHandler([body](const test::TestServer::Request&) {
+            test::TestServer::Response stalled;
+            stalled.body = body;
+            stalled.stallAfterBytes = 400000;
+            return stalled;
+        });
         writeFile(m_paths.installerPath, previousInstaller);
         makeCommands();
-        auto download =
-            m_commands->invoke(u"download_installer"_s, {{u"url"_s, server.url(u"/stall"_s)}});
+        const QString url = server.baseUrl() + u"/stall";
+        auto download = m_commands->invoke(u"download_installer"_s, {{u"url"_s, url}});
         QTRY_VERIFY(!m_progress.isEmpty() && m_progress.last().first == 400000);
         QVERIFY(QFile::exists(m_paths.partialPath));
 
@@ -321,7 +341,7 @@ private:
     void makeCommands(int waitLimitMs = 0) {
         m_commands = std::make_unique<ShellCommands>();
         UpdaterOptions options;
-        options.download.extraAuthorities = {test::InstallerServer::certificate()};
+        options.download.extraAuthorities = test::TestServer::certificate();
         if (waitLimitMs > 0)
             options.download.waitLimitMs = waitLimitMs;
         options.startProcess = [this](const QString& program, const QStringList& arguments) {
