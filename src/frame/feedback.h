@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/async.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace hc {
+
+enum class NoticeKind { Success, Error, Warning, Info };
+
+struct Notice {
+    NoticeKind kind = NoticeKind::Info;
+    QString text;
+    int durationMs = 0;
+};
+
+enum class ConfirmTone { Primary, Danger };
+enum class ConfirmIcon { Warning, Danger, Info, Logout, Refresh };
+
+struct ConfirmOptions {
+    QString title;
+    QString content;
+    QString confirmText = QStringLiteral("确定");
+    QString cancelText = QStringLiteral("取消");
+    ConfirmTone tone = ConfirmTone::Primary;
+    ConfirmIcon icon = ConfirmIcon::Info;
+};
+
+// The feedback every screen uses: transient notices, one confirmation at a time and the busy
+// overlay. It holds the requests; the feedback host in the window shows them and answers.
+class Feedback : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultNoticeMs = 2600;
+    static constexpr int errorNoticeMs = 3200;
+
+    using QObject::QObject;
+
+    // durationMs <= 0 picks the kind's own display time.
+    void notify(NoticeKind kind, const QString& text, int durationMs = 0);
+    void success(const QString& text, int durationMs = 0);
+    void error(const QString& text, int durationMs = 0);
+    void warning(const QString& text, int durationMs = 0);
+    void info(const QString& text, int durationMs = 0);
+
+    // True when the doctor confirms, false when they cancel or close the dialog. While one
+    // confirmation is open, another request yields false at once without showing anything.
+    QCoro::Task<bool> askConfirm(ConfirmOptions options);
+    bool confirmOpen() const { return m_confirmOpen; }
+    // The host's answer to the open confirmation.
+    void answerConfirm(bool confirmed);
+
+    void showBusy(const QString& message);
+    void hideBusy();
+    bool busy() const { return m_busy; }
+    QString busyMessage() const { return m_busyMessage; }
+
+    // The widget that shows the feedback; without one, notices go to the log only and
+    // confirmations are refused.
+    void attachHost(QObject* host);
+    bool hasHost() const { return m_host != nullptr; }
+
+Q_SIGNALS:
+    void noticeRaised(const hc::Notice& notice);
+    void confirmRequested(const hc::ConfirmOptions& options);
+    void confirmClosed();
+    void busyChanged(bool busy, const QString& message);
+
+private:
+    QObject* m_host = nullptr;
+    bool m_confirmOpen = false;
+    bool m_confirmAnswer = false;
+    Notifier m_confirmSettled;
+    bool m_busy = false;
+    QString m_busyMessage;
+};
+
+} // namespace hc

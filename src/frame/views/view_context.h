@@ -1,0 +1,23 @@
+#pragma once
+
+namespace hc {
+
+class AppActivity;
+class AppContext;
+class CloseFlow;
+class Feedback;
+class Router;
+class ShellCommands;
+
+// What a screen may reach: the stores, the router, the feedback facilities and the shell.
+// Built once by the root; screens keep the reference for their lifetime.
+struct ViewContext {
+    AppContext& app;
+    Router& router;
+    Feedback& feedback;
+    ShellCommands& commands;
+    CloseFlow* closeFlow = nullptr;  // the close button's flow; the settings page reads it
+    AppActivity* activity = nullptr; // whether the doctor is working in the window
+};
+
+} // namespace hc

@@ -1,0 +1,247 @@
+#include "frame/feedback.h"
+#include "frame/router.h"
+#include "frame/views/base_modal.h"
+#include "frame/views/busy_overlay.h"
+#include "frame/views/confirm_dialog.h"
+#include "frame/views/feedback_host.h"
+#include "frame/views/notice_area.h"
+#include "frame/views/skeleton_rows.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace hc;
+
+namespace {
+
+// A window with a field outside any dialog, so focus return can be seen.
+struct Window {
+    QWidget root;
+    QLineEdit* outside = new QLineEdit(&root);
+    Window() {
+        root.resize(1000, 700);
+        root.show();
+        root.activateWindow();
+        if (!QTest::qWaitForWindowActive(&root))
+            qWarning("window did not become active");
+        outside->setFocus();
+    }
+};
+
+BaseModal* modalWithFields(QWidget* host, bool maskClosable) {
+    auto* modal = new BaseModal(host);
+    modal->setTitle(QStringLiteral("编辑"));
+    modal->setMaskClosable(maskClosable);
+    modal->bodyLayout()->addWidget(new QLineEdit);
+    modal->bodyLayout()->addWidget(new QComboBox);
+    auto* ok = new QPushButton(QStringLiteral("确定"));
+    modal->footerLayout()->addWidget(ok);
+    return modal;
+}
+
+} // namespace
+
+class TestFeedbackViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void escapeAndBackdrop_data() {
+        QTest::addColumn<bool>("maskClosable");
+        QTest::addColumn<bool>("useBackdrop");
+        QTest::newRow("escape, closable") << true << false;
+        QTest::newRow("escape, not closable") << false << false;
+        QTest::newRow("backdrop, closable") << true << true;
+        QTest::newRow("backdrop, not closable") << false << true;
+    }
+    void escapeAndBackdrop() {
+        QFETCH(bool, maskClosable);
+        QFETCH(bool, useBackdrop);
+        Window w;
+        BaseModal* modal = modalWithFields(&w.root, maskClosable);
+        QSignalSpy dismissed(modal, &BaseModal::dismissed);
+        modal->open();
+        QVERIFY(modal->isOpen());
+        if (useBackdrop)
+            QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(modal->isOpen(), !maskClosable);
+        QCOMPARE(dismissed.size(), maskClosable ? 1 : 0);
+    }
+
+    void escapeClosesOpenDropDownFirst() {
+        Window w;
+        BaseModal* modal = modalWithFields(&w.root, true);
+        modal->open();
+        auto* combo = modal->panel()->findChild<QComboBox*>();
+        combo->addItems({QStringLiteral("汤剂"), QStringLiteral("膏方")});
+        combo->showPopup();
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QVERIFY(modal->isOpen());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!modal->isOpen());
+    }
+
+    void pressInsidePanelKeepsDialog() {
+        Window w;
+        BaseModal* modal = modalWithFields(&w.root, true);
+        modal->open();
+        QTest::mouseClick(modal->panel(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(modal->isOpen());
+    }
+
+    void focusMovesInAndBack() {
+        Window w;
+        BaseModal* modal = modalWithFields(&w.root, true);
+        modal->open();
+        auto* field = modal->panel()->findChild<QLineEdit*>();
+        QCOMPARE(QApplication::focusWidget(), field);
+        modal->closeModal();
+        QCOMPARE(QApplication::focusWidget(), w.outside);
+    }
+
+    void tabStaysInside() {
+        Window w;
+        BaseModal* modal = modalWithFields(&w.root, true);
+        modal->open();
+        QList<QWidget*> visited;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget());
+        }
+        for (QWidget* v : visited)
+            QVERIFY2(modal->isAncestorOf(v), "Tab left the dialog");
+        QVERIFY(visited.contains(modal->panel()->findChild<QComboBox*>()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(modal->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void topmostTakesEscape() {
+        Window w;
+        BaseModal* lower = modalWithFields(&w.root, true);
+        BaseModal* upper = modalWithFields(&w.root, true);
+        lower->open();
+        upper->open();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!upper->isOpen());
+        QVERIFY(lower->isOpen());
+        QVERIFY(lower->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void confirmThroughTheDialog_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("confirm") << QStringLiteral("删除") << true;
+        QTest::newRow("cancel") << QStringLiteral("取消") << false;
+        QTest::newRow("escape") << QString() << false;
+    }
+    void confirmThroughTheDialog() {
+        QFETCH(QString, press);
+        QFETCH(bool, answer);
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        ConfirmOptions options;
+        options.title = QStringLiteral("删除模板");
+        options.content = QStringLiteral("删除后不可恢复");
+        options.confirmText = QStringLiteral("删除");
+        options.tone = ConfirmTone::Danger;
+        auto task = feedback.askConfirm(options);
+        ConfirmDialog* dialog = host->confirmDialog();
+        QVERIFY(dialog->isOpen());
+        QCOMPARE(dialog->layer(), int(OverlayWidget::ConfirmLayer));
+        if (press.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            for (auto* b : dialog->findChildren<QPushButton*>()) {
+                if (b->text() == press)
+                    b->click();
+            }
+        }
+        QCOMPARE(QCoro::waitFor(std::move(task)), answer);
+        QVERIFY(!dialog->isOpen());
+    }
+
+    void atMostThreeNotices() {
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        for (int i = 1; i <= 4; ++i)
+            feedback.info(QStringLiteral("通知 %1").arg(i));
+        const auto items = host->notices()->items();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.first()->text(), QStringLiteral("通知 2"));
+        QCOMPARE(items.last()->text(), QStringLiteral("通知 4"));
+        QVERIFY(host->notices()->geometry().top() >= 40); // below the title bar
+    }
+
+    void noticeStaysWhileHovered() {
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        feedback.success(QStringLiteral("已保存"), 30);
+        feedback.success(QStringLiteral("已复制"), 30);
+        NoticeItem* hovered = host->notices()->items().first();
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(hovered, &enter);
+        QTRY_COMPARE(host->notices()->items().size(), 1);
+        QCOMPARE(host->notices()->items().first()->text(), QStringLiteral("已保存"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(hovered, &leave);
+        QTRY_VERIFY(host->notices()->items().isEmpty());
+    }
+
+    void busyOverlayBlocksAndStacks() {
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        BaseModal* modal = modalWithFields(&w.root, true);
+        modal->open();
+        feedback.showBusy(QStringLiteral("正在提交处方…"));
+        BusyOverlay* busy = host->busyOverlay();
+        QVERIFY(busy->isVisible());
+        QCOMPARE(busy->message(), QStringLiteral("正在提交处方…"));
+        QCOMPARE(w.root.childAt(500, 350)->window(), &w.root);
+        QVERIFY(busy == w.root.childAt(10, 10) || busy->isAncestorOf(w.root.childAt(10, 10)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(modal->isOpen()); // the busy layer takes the keys
+        feedback.hideBusy();
+        QVERIFY(!busy->isVisible());
+        QVERIFY(modal->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void skeletonRowWidths_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("r1 c1") << 1 << 1 << 70;
+        QTest::newRow("r1 c2") << 1 << 2 << 38;
+        QTest::newRow("r1 c6") << 1 << 6 << 58;
+        QTest::newRow("r2 c1") << 2 << 1 << 38;
+        QTest::newRow("r4 c2") << 4 << 2 << 30;
+        QTest::newRow("r7 c7") << 7 << 7 << 58;
+    }
+    void skeletonRowWidths() {
+        QFETCH(int, row);
+        QFETCH(int, cell);
+        QFETCH(int, percent);
+        QCOMPARE(SkeletonRows::barPercent(row, cell), percent);
+    }
+
+    void skeletonRowsFollowColumns() {
+        SkeletonRows rows(3, 3, {2, 1, 1});
+        const QList<QRect> cells = rows.cellRects(400, 0);
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells[0].width(), 200);
+        QCOMPARE(cells[2].right(), 399);
+        QCOMPARE(rows.accessibleName(), QStringLiteral("加载中"));
+    }
+};
+
+QTEST_MAIN(TestFeedbackViews)
+#include "tst_feedback_views.moc"
