@@ -7,7 +7,15 @@
 
 #include <QPointer>
 
+#include <cmath>
+
 namespace hc {
+
+int downloadPercent(double progress) {
+    if (!std::isfinite(progress))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(progress * 100, 0.0, 100.0)));
+}
 
 UpdateStore::UpdateStore(UpdateService& service, PreferenceStore& preferences, const Clock& clock,
                          const QString& platformId, QObject* parent)

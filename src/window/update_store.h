@@ -17,6 +17,9 @@ class PreferenceStore;
 
 enum class UpdateStatus { Idle, Checking, Available, Downloading, Launching, Launched, Error };
 
+// The share downloaded as a whole percentage: limited to 0…100 and rounded to the nearest.
+int downloadPercent(double progress);
+
 // What a check by hand tells the settings page.
 struct ManualCheckResult {
     QString type; // "success" or "error"
