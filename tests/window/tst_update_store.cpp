@@ -312,6 +312,24 @@ private Q_SLOTS:
         QCOMPARE(f.shell.downloads.size(), 1);
     }
 
+    // "重新启动安装程序" after a launch: checks anew, then downloads afresh and launches again.
+    void relaunchDownloadsAfresh() {
+        Fixture f;
+        auto first = f.startDownload(offer(901));
+        f.shell.finishDownload(CommandResult::ok(installerPath));
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(f.store.status(), UpdateStatus::Launched);
+
+        auto again = f.store.relaunchInstaller();
+        QCOMPARE(f.checks(), 2);
+        QCOMPARE(f.shell.downloads.size(), 2);
+        QCOMPARE(f.store.status(), UpdateStatus::Downloading);
+        f.shell.finishDownload(CommandResult::ok(installerPath));
+        QCoro::waitFor(std::move(again));
+        QCOMPARE(f.shell.launches.size(), 2);
+        QCOMPARE(f.store.status(), UpdateStatus::Launched);
+    }
+
     // "稍后提醒", then the window gains the focus 15 minutes later: the prompt opens again.
     void remindLaterThenFocus() {
         Fixture f;
