@@ -37,9 +37,10 @@ DemoReply clinicInfo(DemoCall& call) {
 }
 
 bool herbFits(const QString& name, const QString& keyword, bool exact) {
+    const QString key = herbNameKey(keyword);
     if (exact)
-        return herbNameKey(name) == herbNameKey(keyword);
-    return name.contains(keyword) || herbNameKey(name).contains(herbNameKey(keyword));
+        return !key.isEmpty() && herbNameKey(name) == key;
+    return name.contains(keyword) || (!key.isEmpty() && herbNameKey(name).contains(key));
 }
 
 DemoReply searchMedicines(DemoCall& call) {
