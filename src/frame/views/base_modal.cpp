@@ -78,6 +78,8 @@ BaseModal::BaseModal(QWidget* host) : OverlayWidget(host, ModalLayer) {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_body);
+    // The panel's height is worked out from the content; the scroll area takes what is left.
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     m_footer = new QWidget(m_panel);
     m_footer->setObjectName(QStringLiteral("modalFooter"));
@@ -133,6 +135,8 @@ void BaseModal::open() {
     QWidget* focused = window()->focusWidget();
     m_returnFocus = focused && !isAncestorOf(focused) ? focused : nullptr;
     qApp->installEventFilter(this);
+    // Style sheet sizes count only once the widgets are polished.
+    m_panel->ensurePolished();
     showLayer();
     placePanel();
     moveFocusInside();

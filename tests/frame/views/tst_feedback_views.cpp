@@ -5,9 +5,12 @@
 #include "frame/views/confirm_dialog.h"
 #include "frame/views/feedback_host.h"
 #include "frame/views/notice_area.h"
+#include "frame/views/skeleton_cards.h"
 #include "frame/views/skeleton_rows.h"
+#include "frame/views/theme.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -231,6 +234,37 @@ private Q_SLOTS:
         QFETCH(int, cell);
         QFETCH(int, percent);
         QCOMPARE(SkeletonRows::barPercent(row, cell), percent);
+    }
+
+    void feedbackShots() {
+        theme::apply(*qApp);
+        Window w;
+        w.root.setObjectName(QStringLiteral("pageBackground"));
+        w.root.setAttribute(Qt::WA_StyledBackground);
+        auto* layout = new QVBoxLayout(&w.root);
+        layout->setContentsMargins(24, 60, 24, 24);
+        layout->addWidget(new SkeletonCards(3, 150, true));
+        layout->addWidget(new SkeletonRows(5, 5, {2, 1, 1, 1, 1}));
+        layout->addStretch(1);
+        Feedback feedback;
+        new FeedbackHost(feedback, &w.root);
+        feedback.warning(QStringLiteral("请先选择药房"));
+        ConfirmOptions options;
+        options.title = QStringLiteral("退出登录");
+        options.content = QStringLiteral("确定要退出当前账号吗？");
+        options.confirmText = QStringLiteral("退出登录");
+        options.tone = ConfirmTone::Danger;
+        options.icon = ConfirmIcon::Logout;
+        auto task = feedback.askConfirm(options);
+        QTest::qWait(400);
+        QDir().mkpath(QStringLiteral("/tmp/shots-issue3"));
+        w.root.grab().save(QStringLiteral("/tmp/shots-issue3/confirm-and-skeletons.png"));
+        feedback.answerConfirm(false);
+        QCOMPARE(QCoro::waitFor(std::move(task)), false);
+        feedback.showBusy(QStringLiteral("正在提交处方…"));
+        QTest::qWait(100);
+        w.root.grab().save(QStringLiteral("/tmp/shots-issue3/busy-overlay.png"));
+        feedback.hideBusy();
     }
 
     void skeletonRowsFollowColumns() {
