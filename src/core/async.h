@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -38,10 +39,16 @@ inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::shared_ptr<Flight<bool>
     Q_EMIT flight->notifier.fired();
 }
 
+// Our own timer rather than the signal-with-time-limit awaiter: when the event loop was blocked
+// past the limit, timer and signal arrive in one turn and that awaiter resumed twice.
 template <typename T> QCoro::Task<> waitSettled(std::shared_ptr<Flight<T>> flight, int timeoutMs) {
     if (flight->value || timeoutMs <= 0)
         co_return;
-    co_await qCoro(&flight->notifier, &Notifier::fired, std::chrono::milliseconds(timeoutMs));
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &flight->notifier, &Notifier::fired);
+    timer.start(timeoutMs);
+    co_await qCoro(&flight->notifier, &Notifier::fired);
 }
 
 } // namespace detail

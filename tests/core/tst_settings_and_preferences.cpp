@@ -110,6 +110,16 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral(":/logo.svg")));
     }
 
+    void keychainLoadEndsWhateverThePlatformHas() {
+        // With or without a credential store the load ends, and the store works for this run.
+        KeychainSecretStore store(QStringLiteral("com.qingmutai.doctor.desktop.test"));
+        QCoro::waitFor(store.load({QString(storageKeys::token)}, 3000));
+        store.set(QStringLiteral("probe"), QStringLiteral("value"));
+        QCOMPARE(store.get(QStringLiteral("probe")), std::optional<QString>(QStringLiteral("value")));
+        store.remove(QStringLiteral("probe"));
+        QCOMPARE(store.get(QStringLiteral("probe")), std::nullopt);
+    }
+
     void json() {
         QTemporaryDir dir;
         MemorySecretStore secrets;
