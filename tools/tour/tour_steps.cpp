@@ -14,6 +14,7 @@
 #include "session/views/login_view.h"
 #include "session/views/password_input.h"
 #include "settings/profile_store.h"
+#include "window/close_dialogs.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -104,14 +105,34 @@ void signOutDialog(TourDriver& d) {
     d.settle(300);
 }
 
+// The close flow's two questions, each answered with "cancel" so nothing is stored.
+void closeDialogs(TourDriver& d, CloseDialogs& dialogs) {
+    dialogs.askBehavior();
+    if (!d.waitUntil([&] { return dialogs.behaviorVisible(); }, 3000))
+        return d.complain(QStringLiteral("the close-behaviour dialog did not open"));
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-close-behavior"));
+    dialogs.resolveBehavior(std::nullopt);
+    d.settle(300);
+
+    dialogs.askExit(false);
+    if (!d.waitUntil([&] { return dialogs.exitVisible(); }, 3000))
+        return d.complain(QStringLiteral("the exit dialog did not open"));
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-exit"));
+    dialogs.resolveExit(ExitAnswer{});
+    d.settle(300);
+}
+
 } // namespace
 
-void runTour(TourDriver& driver) {
+void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     sessionScreens(driver);
     if (!driver.context().app.auth().isLoggedIn())
         return;
     homeScreens(driver);
     signOutDialog(driver);
+    closeDialogs(driver, dialogs);
 }
 
 } // namespace hc::tour
