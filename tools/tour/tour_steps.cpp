@@ -8,6 +8,8 @@
 #include "frame/route_table.h"
 #include "frame/views/app_root.h"
 #include "frame/views/app_sidebar.h"
+#include "frame/views/confirm_dialog.h"
+#include "frame/views/feedback_host.h"
 #include "frame/views/home_layout.h"
 #include "frame/views/popup_menu.h"
 #include "frame/views/view_context.h"
@@ -17,6 +19,7 @@
 #include "window/close_dialogs.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace hc::tour {
@@ -101,7 +104,14 @@ void signOutDialog(TourDriver& d) {
         return d.complain(QStringLiteral("the sign-out confirmation did not open"));
     d.settle(900); // the dialog grows in
     d.shoot(QStringLiteral("dialog-sign-out"));
-    feedback.answerConfirm(false);
+    // The doctor stays signed in: "取消".
+    for (QPushButton* button :
+         root->feedbackHost()->confirmDialog()->findChildren<QPushButton*>()) {
+        if (button->text() == u"取消")
+            button->click();
+    }
+    if (!d.waitUntil([&] { return !feedback.confirmOpen(); }, 3000))
+        d.complain(QStringLiteral("the sign-out confirmation did not close"));
     d.settle(300);
 }
 
