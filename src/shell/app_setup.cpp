@@ -3,6 +3,8 @@
 #include "core/app_context.h"
 #include "core/app_identity.h"
 #include "core/build_settings.h"
+#include "core/clock.h"
+#include "core/demo/demo_transport.h"
 #include "core/host_policy.h"
 #include "core/network_transport.h"
 #include "core/secret_store.h"
@@ -14,6 +16,8 @@ namespace hc {
 
 // The one place that picks the transport: the demo build extends it with its in-process backend.
 std::unique_ptr<Transport> makeTransport(const BuildSettings& settings) {
+    if (settings.demoMode)
+        return std::make_unique<demo::DemoTransport>(SystemClock::instance());
     return std::make_unique<NetworkTransport>(HostPolicy(settings.serviceDomain));
 }
 

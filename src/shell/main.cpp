@@ -7,6 +7,7 @@
 #include "frame/views/theme.h"
 #include "frame/views/view_context.h"
 #include "frame/views/view_registry.h"
+#include "session/views/session_wiring.h"
 #include "shell/activity_feed.h"
 #include "shell/app_setup.h"
 #include "shell/app_views.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     registerAppViews(registry);
 
     auto* root = new AppRoot(registry, view, closeDialogs);
+    installSession(*root, view);
     window.setContent(root);
     shell.setupTray(QApplication::windowIcon());
     shell.startRevealFallback();

@@ -17,6 +17,7 @@
 #include "session/views/session_wiring.h"
 #include "shell/app_views.h"
 #include "shell/commands/shell_commands.h"
+#include "shell/main_window.h"
 #include "window/app_activity.h"
 #include "window/close_dialogs.h"
 #include "window/close_flow.h"
@@ -87,14 +88,15 @@ int main(int argc, char* argv[]) {
     ViewRegistry registry;
     registerAppViews(registry);
 
+    MainWindow window;
     auto* root = new AppRoot(registry, view, closeDialogs);
     installSession(*root, view);
-    root->resize(1280, 880);
-    root->show();
+    window.setContent(root);
+    window.show(); // the shell's reveal is skipped outside the shell
     root->start();
 
     tour::TourDriver driver(root, view, folder);
-    tour::runTour(driver);
+    tour::runTour(driver, closeDialogs);
     delete root;
 
     out << "screen tour: " << driver.shots().size() << " pictures in " << folder.absolutePath()

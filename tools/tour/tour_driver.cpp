@@ -47,11 +47,12 @@ bool TourDriver::go(const QString& routeName, const RouteParams& params) {
 void TourDriver::shoot(const QString& name) {
     const QString file =
         QStringLiteral("%1-%2.png").arg(m_shots.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
-    QPixmap picture = m_window->grab();
+    QWidget* topLevel = m_window->window();
+    QPixmap picture = topLevel->grab();
     // Menus are windows of their own; draw an open one where the doctor sees it.
     if (QWidget* popup = QApplication::activePopupWidget()) {
         QPainter painter(&picture);
-        painter.drawPixmap(m_window->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+        painter.drawPixmap(topLevel->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
     }
     if (picture.save(m_folder.filePath(file)))
         m_shots.append(file);

@@ -29,7 +29,7 @@ public:
     // Runs the event loop until the condition holds; false when it never did.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
     bool go(const QString& routeName, const RouteParams& params = {});
-    // Writes the window as it looks now.
+    // Writes the whole top-level window as it looks now.
     void shoot(const QString& name);
     // Something the tour expected did not happen; the tour goes on and reports it at the end.
     void complain(const QString& what);

@@ -8,14 +8,18 @@
 #include "frame/route_table.h"
 #include "frame/views/app_root.h"
 #include "frame/views/app_sidebar.h"
+#include "frame/views/confirm_dialog.h"
+#include "frame/views/feedback_host.h"
 #include "frame/views/home_layout.h"
 #include "frame/views/popup_menu.h"
 #include "frame/views/view_context.h"
 #include "session/views/login_view.h"
 #include "session/views/password_input.h"
 #include "settings/profile_store.h"
+#include "window/close_dialogs.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace hc::tour {
@@ -100,18 +104,45 @@ void signOutDialog(TourDriver& d) {
         return d.complain(QStringLiteral("the sign-out confirmation did not open"));
     d.settle(900); // the dialog grows in
     d.shoot(QStringLiteral("dialog-sign-out"));
-    feedback.answerConfirm(false);
+    // The doctor stays signed in: "取消".
+    for (QPushButton* button :
+         root->feedbackHost()->confirmDialog()->findChildren<QPushButton*>()) {
+        if (button->text() == u"取消")
+            button->click();
+    }
+    if (!d.waitUntil([&] { return !feedback.confirmOpen(); }, 3000))
+        d.complain(QStringLiteral("the sign-out confirmation did not close"));
+    d.settle(300);
+}
+
+// The close flow's two questions, each answered with "cancel" so nothing is stored.
+void closeDialogs(TourDriver& d, CloseDialogs& dialogs) {
+    dialogs.askBehavior();
+    if (!d.waitUntil([&] { return dialogs.behaviorVisible(); }, 3000))
+        return d.complain(QStringLiteral("the close-behaviour dialog did not open"));
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-close-behavior"));
+    dialogs.resolveBehavior(std::nullopt);
+    d.settle(300);
+
+    dialogs.askExit(false);
+    if (!d.waitUntil([&] { return dialogs.exitVisible(); }, 3000))
+        return d.complain(QStringLiteral("the exit dialog did not open"));
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-exit"));
+    dialogs.resolveExit(ExitAnswer{});
     d.settle(300);
 }
 
 } // namespace
 
-void runTour(TourDriver& driver) {
+void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     sessionScreens(driver);
     if (!driver.context().app.auth().isLoggedIn())
         return;
     homeScreens(driver);
     signOutDialog(driver);
+    closeDialogs(driver, dialogs);
 }
 
 } // namespace hc::tour

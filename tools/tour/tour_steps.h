@@ -1,11 +1,16 @@
 #pragma once
 
-namespace hc::tour {
+namespace hc {
+
+class CloseDialogs;
+
+namespace tour {
 
 class TourDriver;
 
 // Every screen and dialog that exists, in the order a doctor meets them. Each area adds its
 // screens and dialogs here.
-void runTour(TourDriver& driver);
+void runTour(TourDriver& driver, CloseDialogs& dialogs);
 
-} // namespace hc::tour
+} // namespace tour
+} // namespace hc

@@ -1,5 +1,7 @@
 #include "session/views/brand_mark.h"
 
+#include "window/views/title_bar.h"
+
 #include <QIcon>
 #include <QLabel>
 
@@ -12,6 +14,13 @@ QLabel* brandLogo(const QString& logoPath, int size, QWidget* parent) {
     logo->setFixedSize(size, size);
     logo->setAccessibleName(productName());
     return logo;
+}
+
+QWidget* lightTitleBar(const ViewContext& context, QWidget* parent) {
+    auto* bar = new TitleBar(context, parent);
+    bar->setTone(TitleBar::Tone::Light);
+    bar->setBrand(false);
+    return bar;
 }
 
 } // namespace hc

@@ -8,6 +8,7 @@
 #include "frame/views/svg_icon.h"
 #include "frame/views/theme.h"
 #include "frame/views/view_context.h"
+#include "session/views/brand_mark.h"
 #include "session/views/busy_button.h"
 #include "session/views/composition_watch.h"
 #include "session/views/login_brand_panel.h"
@@ -64,9 +65,14 @@ LoginView::LoginView(const ViewContext& context, const RouteLocation&, QWidget* 
     : QWidget(parent), m_context(context), m_composition(new CompositionWatch(this)) {
     setObjectName(QStringLiteral("loginView"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(lightTitleBar(context, this));
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    outer->addLayout(layout, 1);
     auto* brand = new LoginBrandPanel(context.app.settings().logoPath, this);
     layout->addWidget(brand, 5);
 

@@ -24,7 +24,14 @@ SplashView::SplashView(const ViewContext& context, const RouteLocation& location
     setObjectName(QStringLiteral("splashView"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(lightTitleBar(context, this));
+    auto* body = new QWidget(this);
+    outer->addWidget(body, 1);
+
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 64);
     layout->addStretch(1);
 
@@ -53,7 +60,7 @@ SplashView::SplashView(const ViewContext& context, const RouteLocation& location
     layout->addWidget(status, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    new DragOnPointerMove(this);
+    new DragOnPointerMove(body);
 
     const QString redirect = location.queryValue(QStringLiteral("redirect"));
     restoreAndContinue(redirect);
