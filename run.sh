@@ -9,10 +9,11 @@ launcher=()
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHC_DEMO_MODE=true "${launcher[@]}"
-cmake --build "$build" --parallel "$(nproc)" --target hechuan-doctor
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): the workstation needs a desktop session to start." >&2
-  exit 1
+  echo "No display found: taking the screen tour offscreen instead of starting the workstation." >&2
+  cmake --build "$build" --parallel "$(nproc)" --target hc-tour
+  QT_QPA_PLATFORM=offscreen exec "$build/tools/tour/hc-tour" "$@"
 fi
+cmake --build "$build" --parallel "$(nproc)" --target hechuan-doctor
 exec "$build/src/hechuan-doctor" "$@"

@@ -8,6 +8,11 @@
 #include "core/transport.h"
 #include "settings/address_service.h"
 #include "settings/address_store.h"
+#include "prescription/delivery_packaging_service.h"
+#include "prescription/draft_store.h"
+#include "prescription/prescription_service.h"
+#include "prescription/template_service.h"
+#include "prescription/templates_store.h"
 #include "settings/profile_service.h"
 #include "settings/profile_store.h"
 #include "settings/region_data.h"
@@ -31,7 +36,13 @@ AppContext::AppContext(Parts parts)
       m_profile(std::make_unique<ProfileStore>(*m_profileService)),
       m_regions(std::make_unique<RegionData>()),
       m_addressService(std::make_unique<AddressService>(*m_requests)),
-      m_addressStore(std::make_unique<AddressStore>(*m_addressService, *m_clock)) {
+      m_addressStore(std::make_unique<AddressStore>(*m_addressService, *m_clock)),
+      m_prescriptionService(std::make_unique<PrescriptionService>(*m_service, *m_regions)),
+      m_packagingService(std::make_unique<DeliveryPackagingService>(*m_service)),
+      m_templateService(std::make_unique<TemplateService>(*m_service)),
+      m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
+      m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
+                                                  *m_templateService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))

@@ -16,10 +16,15 @@ class AuthStore;
 class AddressService;
 class AddressStore;
 class Clock;
+class DeliveryPackagingService;
+class DraftStore;
+class PrescriptionService;
 class ProfileService;
 class ProfileStore;
 class RegionData;
 class SecretStore;
+class TemplateService;
+class TemplatesStore;
 class Transport;
 
 // Owns the program's stores and services. There are no global singletons: the program builds one
@@ -53,6 +58,11 @@ public:
     RegionData& regions();
     AddressService& addressService() { return *m_addressService; }
     AddressStore& addressStore() { return *m_addressStore; }
+    PrescriptionService& prescriptionService() { return *m_prescriptionService; }
+    TemplateService& templateService() { return *m_templateService; }
+    TemplatesStore& templates() { return *m_templates; }
+    // The prescription draft store.
+    DraftStore& prescription() { return *m_prescription; }
 
 private:
     BuildSettings m_settings;
@@ -69,6 +79,11 @@ private:
     std::unique_ptr<RegionData> m_regions;
     std::unique_ptr<AddressService> m_addressService;
     std::unique_ptr<AddressStore> m_addressStore;
+    std::unique_ptr<PrescriptionService> m_prescriptionService;
+    std::unique_ptr<DeliveryPackagingService> m_packagingService;
+    std::unique_ptr<TemplateService> m_templateService;
+    std::unique_ptr<TemplatesStore> m_templates;
+    std::unique_ptr<DraftStore> m_prescription;
 };
 
 } // namespace hc

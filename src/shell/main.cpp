@@ -1,12 +1,69 @@
+#include "core/app_context.h"
+#include "core/app_identity.h"
+#include "core/build_settings.h"
+#include "frame/feedback.h"
+#include "frame/router.h"
+#include "frame/views/app_root.h"
+#include "frame/views/theme.h"
+#include "frame/views/view_context.h"
+#include "frame/views/view_registry.h"
+#include "shell/activity_feed.h"
+#include "shell/app_setup.h"
+#include "shell/app_views.h"
+#include "shell/commands/shell_commands.h"
+#include "shell/main_window.h"
+#include "shell/shell.h"
+#include "shell/single_instance.h"
+#include "window/app_activity.h"
+#include "window/close_dialogs.h"
+#include "window/close_flow.h"
+#include "window/close_settings.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
+#include <QIcon>
+
+using namespace hc;
 
 int main(int argc, char* argv[]) {
+    // Crisp at 125 % and 150 %: fractional scale factors are used as they are.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("禾川云方"));
-    window.setAlignment(Qt::AlignCenter);
-    window.setWindowTitle(QStringLiteral("禾川云方"));
-    window.resize(1280, 880);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(QStringLiteral("禾川云方"));
+    QApplication::setWindowIcon(QIcon(BuildSettings::current().logoPath));
+    QApplication::setQuitOnLastWindowClosed(false); // hidden to the tray is still running
+
+    SingleInstance instance(SingleInstance::channelFor(appIdentifier));
+    if (!instance.claim(QApplication::arguments(), QDir::currentPath()))
+        return 0;
+
+    theme::apply(app);
+    ShellCommands commands;
+    MainWindow window;
+    Shell shell(commands);
+    shell.setMainWindow(&window);
+    QObject::connect(&instance, &SingleInstance::secondStart, &shell, &Shell::revealMainWindow);
+
+    const std::unique_ptr<AppContext> context = buildAppContext(BuildSettings::current());
+    Router router;
+    Feedback feedback;
+    CloseSettings closeSettings(context->preferences());
+    CloseDialogs closeDialogs;
+    CloseFlow closeFlow(closeSettings, closeDialogs, commands);
+    AppActivity activity;
+    new ActivityFeed(&window, activity);
+    const ViewContext view{*context, router, feedback, commands, &closeFlow, &activity};
+    ViewRegistry registry;
+    registerAppViews(registry);
+
+    auto* root = new AppRoot(registry, view, closeDialogs);
+    window.setContent(root);
+    shell.setupTray(QApplication::windowIcon());
+    shell.startRevealFallback();
+    root->start();
+    const int code = app.exec();
+    // Screens go before the stores and the router they use.
+    delete root;
+    return code;
 }

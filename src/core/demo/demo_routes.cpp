@@ -6,8 +6,10 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerAuthRoutes(routes);
     registerProfileRoutes(routes);
     registerPaymentCapabilityRoutes(routes);
+    registerPrescriptionRoutes(routes);
     registerAddressListRoute(routes);
     registerAddressRoutes(routes);
+    registerTemplateRoutes(routes);
 }
 
 } // namespace hc::demo

@@ -12,8 +12,10 @@ void registerDemoRoutes(DemoRoutes& routes);
 void registerAuthRoutes(DemoRoutes& routes);
 void registerProfileRoutes(DemoRoutes& routes);
 void registerPaymentCapabilityRoutes(DemoRoutes& routes);
+void registerPrescriptionRoutes(DemoRoutes& routes);
 // GET /addresses sits among the prescription routes, the rest after the patient routes.
 void registerAddressListRoute(DemoRoutes& routes);
 void registerAddressRoutes(DemoRoutes& routes);
+void registerTemplateRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

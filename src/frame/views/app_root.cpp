@@ -31,6 +31,12 @@ AppRoot::AppRoot(const ViewRegistry& registry, const ViewContext& context,
     listenCloseRequests();
 }
 
+AppRoot::~AppRoot() = default;
+
+HomeLayout* AppRoot::home() const {
+    return m_home;
+}
+
 void AppRoot::start() {
     m_context.router.replacePath(QStringLiteral("/"));
 }

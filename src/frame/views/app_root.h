@@ -25,11 +25,12 @@ class AppRoot : public QWidget {
 public:
     AppRoot(const ViewRegistry& registry, const ViewContext& context, CloseDialogs& closeDialogs,
             QWidget* parent = nullptr);
+    ~AppRoot() override;
 
     // Navigates to the start address; the guard takes it from there.
     void start();
 
-    HomeLayout* home() const { return m_home; }
+    HomeLayout* home() const;
     QWidget* currentScreen() const { return m_screen; }
     FeedbackHost* feedbackHost() const { return m_feedback; }
 

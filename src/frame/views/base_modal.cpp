@@ -21,6 +21,11 @@ namespace hc {
 
 namespace {
 constexpr int bodyMargin = 24;
+
+int layoutHeight(QLayout* layout, int width) {
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                       : layout->totalSizeHint().height();
+}
 } // namespace
 
 BaseModal::BaseModal(QWidget* host) : OverlayWidget(host, ModalLayer) {
@@ -31,6 +36,7 @@ BaseModal::BaseModal(QWidget* host) : OverlayWidget(host, ModalLayer) {
     m_panel->installEventFilter(this);
 
     auto* header = new QWidget(m_panel);
+    m_header = header;
     header->setObjectName(QStringLiteral("modalHeader"));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(bodyMargin, 20, 16, 8);
@@ -123,7 +129,8 @@ void BaseModal::open() {
     if (isOpen())
         return;
     m_composing = false;
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus widget also counts while a closing popup still holds the focus.
+    QWidget* focused = window()->focusWidget();
     m_returnFocus = focused && !isAncestorOf(focused) ? focused : nullptr;
     qApp->installEventFilter(this);
     showLayer();
@@ -161,8 +168,10 @@ void BaseModal::placePanel() {
     const int maxHeight = int(parentWidget()->height() * m_maxHeightRatio);
     const int width = qMin(m_width, qMax(0, this->width() - 32));
     m_panel->setFixedWidth(width);
-    const int wanted = m_panel->layout()->totalHeightForWidth(width);
-    const int height = qMin(wanted > 0 ? wanted : m_panel->sizeHint().height(), maxHeight);
+    // The panel is as tall as its parts want, up to the limit; the body scrolls beyond it.
+    const int wanted = layoutHeight(m_header->layout(), width) + layoutHeight(m_bodyLayout, width) +
+                       layoutHeight(m_footerLayout, width) + 2 * m_panel->frameWidth() + 2;
+    const int height = qMin(wanted, maxHeight);
     m_panel->setFixedHeight(height);
     m_panel->move((this->width() - width) / 2, (this->height() - height) / 2);
 }

@@ -66,6 +66,7 @@ private:
     bool composing() const { return m_composing; }
 
     QFrame* m_panel;
+    QWidget* m_header;
     QHBoxLayout* m_iconLayout;
     QLabel* m_title;
     QLabel* m_subtitle;

@@ -1,0 +1,26 @@
+#include "session/views/session_wiring.h"
+
+#include "core/app_context.h"
+#include "core/auth/auth_store.h"
+#include "frame/router.h"
+#include "frame/views/app_root.h"
+#include "frame/views/home_layout.h"
+#include "frame/views/view_context.h"
+#include "session/session_navigation.h"
+#include "session/views/home_session_binder.h"
+
+namespace hc {
+
+SessionNavigation& installSession(AppRoot& root, const ViewContext& context) {
+    AppContext& app = context.app;
+    AuthStore& auth = app.auth();
+    context.router.setLoginSource([&auth] { return auth.isLoggedIn(); });
+    auto* session =
+        new SessionNavigation(app.auth(), app.profile(), context.router, context.feedback, &root);
+    QObject::connect(&root, &AppRoot::homeCreated, session, [&app, session](HomeLayout* home) {
+        new HomeSessionBinder(home, app, *session);
+    });
+    return *session;
+}
+
+} // namespace hc

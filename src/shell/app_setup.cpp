@@ -1,0 +1,32 @@
+#include "shell/app_setup.h"
+
+#include "core/app_context.h"
+#include "core/app_identity.h"
+#include "core/build_settings.h"
+#include "core/host_policy.h"
+#include "core/network_transport.h"
+#include "core/secret_store.h"
+#include "core/storage_keys.h"
+
+#include <QSettings>
+
+namespace hc {
+
+// The one place that picks the transport: the demo build extends it with its in-process backend.
+std::unique_ptr<Transport> makeTransport(const BuildSettings& settings) {
+    return std::make_unique<NetworkTransport>(HostPolicy(settings.serviceDomain));
+}
+
+std::unique_ptr<AppContext> buildAppContext(const BuildSettings& settings) {
+    auto secrets = std::make_unique<KeychainSecretStore>(QString(appIdentifier));
+    QCoro::waitFor(
+        secrets->load({QString(storageKeys::token), QString(storageKeys::refreshToken)}));
+    AppContext::Parts parts;
+    parts.settings = settings;
+    parts.preferenceFile = PreferenceStore::openUserSettings();
+    parts.secrets = std::move(secrets);
+    parts.transport = makeTransport(settings);
+    return std::make_unique<AppContext>(std::move(parts));
+}
+
+} // namespace hc

@@ -1,0 +1,105 @@
+// The screen tour: builds the workstation's interface on the demo backend, signs in, visits
+// every screen and dialog, and writes one PNG per screen into a folder it prints.
+#include "tour_driver.h"
+#include "tour_steps.h"
+
+#include "core/app_context.h"
+#include "core/clock.h"
+#include "core/demo/demo_transport.h"
+#include "core/secret_store.h"
+#include "frame/feedback.h"
+#include "frame/router.h"
+#include "frame/views/app_root.h"
+#include "frame/views/home_layout.h"
+#include "frame/views/theme.h"
+#include "frame/views/view_context.h"
+#include "frame/views/view_registry.h"
+#include "session/views/session_wiring.h"
+#include "shell/app_views.h"
+#include "shell/commands/shell_commands.h"
+#include "window/app_activity.h"
+#include "window/close_dialogs.h"
+#include "window/close_flow.h"
+#include "window/close_settings.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace hc;
+
+namespace {
+
+QString defaultFolder() {
+    return QDir::temp().filePath(
+        QStringLiteral("hechuan-tour-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Photographs every screen of the workstation"));
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("Folder for the pictures."),
+                                       QStringLiteral("folder"), defaultFolder());
+    parser.addOption(outOption);
+    parser.process(app);
+
+    QDir folder(parser.value(outOption));
+    QTextStream out(stdout);
+    if (!folder.mkpath(QStringLiteral("."))) {
+        out << "cannot create " << folder.absolutePath() << Qt::endl;
+        return 2;
+    }
+    theme::apply(app);
+
+    // The demo backend and a throwaway preference store: the tour never touches the doctor's
+    // own settings or credentials.
+    QTemporaryDir scratch;
+    AppContext::Parts parts;
+    parts.settings = BuildSettings::current();
+    parts.settings.demoMode = true;
+    parts.preferenceFile =
+        PreferenceStore::openFile(scratch.filePath(QStringLiteral("preferences.ini")));
+    parts.secrets = std::make_unique<MemorySecretStore>();
+    parts.transport = std::make_unique<demo::DemoTransport>(
+        SystemClock::instance(), demo::DemoTransport::Options{.simulateLatency = false});
+    AppContext context(std::move(parts));
+
+    ShellCommands commands(false);
+    Router router;
+    Feedback feedback;
+    CloseSettings closeSettings(context.preferences());
+    CloseDialogs closeDialogs;
+    CloseFlow closeFlow(closeSettings, closeDialogs, commands);
+    AppActivity activity;
+    const ViewContext view{context, router, feedback, commands, &closeFlow, &activity};
+    ViewRegistry registry;
+    registerAppViews(registry);
+
+    auto* root = new AppRoot(registry, view, closeDialogs);
+    installSession(*root, view);
+    root->resize(1280, 880);
+    root->show();
+    root->start();
+
+    tour::TourDriver driver(root, view, folder);
+    tour::runTour(driver);
+    delete root;
+
+    out << "screen tour: " << driver.shots().size() << " pictures in " << folder.absolutePath()
+        << Qt::endl;
+    for (const QString& problem : driver.problems())
+        out << "  problem: " << problem << Qt::endl;
+    return driver.problems().isEmpty() ? 0 : 1;
+}
