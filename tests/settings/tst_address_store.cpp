@@ -1,3 +1,4 @@
+#include "core/auth/auth_store.h"
 #include "settings/address_fixtures.h"
 #include "settings/address_store.h"
 
@@ -229,6 +230,13 @@ private Q_SLOTS:
             "GET", QStringLiteral("/user/addresses/default"),
             FakeTransport::envelope(addressJson(5, QStringLiteral("戊"))));
         QCOMPARE(QCoro::waitFor(loaded.store.getDefaultAddress())->id, 5);
+    }
+
+    void signingOutEmptiesTheList() {
+        Loaded loaded;
+        QCoro::waitFor(loaded.context.app().auth().logout());
+        QVERIFY(loaded.store.addresses().isEmpty());
+        QVERIFY(!loaded.store.defaultAddress());
     }
 
     void clearingEmptiesAndDropsLateReplies() {

@@ -146,9 +146,9 @@ void AddressManagementView::openEdit(const Address& address) {
 
 void AddressManagementView::run(QCoro::Task<bool> action, const QString& doneText,
                                 const QString& failedText) {
-    m_busy = true;
+    ++m_running;
     QCoro::connect(std::move(action), this, [this, doneText, failedText](bool done) {
-        m_busy = false;
+        --m_running;
         if (done)
             m_feedback.success(doneText);
         else
@@ -156,20 +156,19 @@ void AddressManagementView::run(QCoro::Task<bool> action, const QString& doneTex
     });
 }
 
+// The dialog has closed with what the doctor typed: it goes out even while a card action runs.
 void AddressManagementView::add(const Address& address) {
-    if (!m_busy)
-        run(m_store.addAddress(address), QStringLiteral("地址添加成功"),
-            QStringLiteral("添加地址失败，请重试"));
+    run(m_store.addAddress(address), QStringLiteral("地址添加成功"),
+        QStringLiteral("添加地址失败，请重试"));
 }
 
 void AddressManagementView::edit(qint64 id, const Address& address) {
-    if (!m_busy)
-        run(m_store.updateAddress(id, address), QStringLiteral("地址更新成功"),
-            QStringLiteral("更新地址失败，请重试"));
+    run(m_store.updateAddress(id, address), QStringLiteral("地址更新成功"),
+        QStringLiteral("更新地址失败，请重试"));
 }
 
 void AddressManagementView::makeDefault(qint64 id) {
-    if (!m_busy)
+    if (m_running == 0)
         run(m_store.setDefaultAddress(id), QStringLiteral("已设为默认地址"),
             QStringLiteral("设置默认地址失败，请重试"));
 }
@@ -180,9 +179,9 @@ void AddressManagementView::remove(qint64 id) {
 }
 
 void AddressManagementView::confirmRemove(qint64 id) {
-    if (m_busy)
+    if (m_running > 0)
         return;
-    m_busy = true;
+    ++m_running;
     ConfirmOptions options;
     options.title = QStringLiteral("确认删除");
     options.content = QStringLiteral("确定要删除这个地址吗？");
@@ -190,7 +189,7 @@ void AddressManagementView::confirmRemove(qint64 id) {
     options.tone = ConfirmTone::Danger;
     options.icon = ConfirmIcon::Danger;
     QCoro::connect(m_feedback.askConfirm(options), this, [this, id](bool confirmed) {
-        m_busy = false;
+        --m_running;
         if (confirmed)
             remove(id);
     });

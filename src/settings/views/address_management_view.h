@@ -19,7 +19,7 @@ class ViewRegistry;
 struct ViewContext;
 
 // "地址管理": the doctor's saved delivery addresses as cards, with adding, editing, deleting and
-// choosing the default. One action runs at a time.
+// choosing the default. A card action waits until nothing else runs.
 class AddressManagementView : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ private:
     void remove(qint64 id);
     void add(const Address& address);
     void edit(qint64 id, const Address& address);
-    // Runs one store action, then shows its outcome; ignored while another action runs.
+    // Runs one store action, then shows its outcome.
     void run(QCoro::Task<bool> action, const QString& doneText, const QString& failedText);
 
     const ViewContext& m_context;
@@ -51,7 +51,7 @@ private:
     QWidget* m_list;
     QGridLayout* m_cards;
     QPointer<AddressEditDialog> m_dialog;
-    bool m_busy = false;
+    int m_running = 0; // store actions and confirmations under way
 };
 
 // Puts the screen under its route name.

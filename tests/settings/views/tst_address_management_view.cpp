@@ -352,22 +352,31 @@ private Q_SLOTS:
         QTRY_COMPARE(s.cards().size(), cardsLeft);
     }
 
-    void settingTheDefaultMovesTheTag() {
+    void settingTheDefaultMovesTheTagOnce() {
         FakeScreen s;
+        s.answerConfirmations();
         s.ctx.transport().on("GET", kList,
                              addressList({addressJson(3, QStringLiteral("甲"), true),
                                           addressJson(7, QStringLiteral("乙"))}));
-        s.ctx.transport().on("POST", QStringLiteral("/user/addresses/7/default"),
-                             FakeTransport::envelope({}));
+        auto gate = std::make_shared<Notifier>();
+        auto held = FakeTransport::envelope({});
+        held.gate = gate;
+        s.ctx.transport().on("POST", QStringLiteral("/user/addresses/7/default"), held);
         s.open();
         QTRY_COMPARE(s.cards().size(), 2);
-        QTest::mouseClick(s.cards().at(1)->setDefaultButton(), Qt::LeftButton);
+        QTest::mouseClick(s.card(1)->setDefaultButton(), Qt::LeftButton);
+        QTest::mouseClick(s.card(1)->setDefaultButton(), Qt::LeftButton); // still under way
+        QTest::mouseClick(s.card(1)->deleteButton(), Qt::LeftButton);
+        Q_EMIT gate->fired();
         QTRY_COMPARE(s.lastNotice(), QStringLiteral("已设为默认地址"));
+        QCOMPARE(s.ctx.transport().count("POST", QStringLiteral("/user/addresses/7/default")), 1);
         QTRY_COMPARE(textOf(s.card(1), QStringLiteral("defaultTag")), QStringLiteral("默认"));
         QTRY_COMPARE(s.cards().size(), 2);
         QVERIFY(s.card(0)->setDefaultButton());
         QCOMPARE(textOf(s.card(0), QStringLiteral("defaultTag")), QString());
         QCOMPARE(s.ctx.transport().count("GET", kList), 1);
+        QCOMPARE(s.notices.size(), 1);
+        QVERIFY(s.confirmations.isEmpty()); // the delete waited for nothing else to run
     }
 
     // Pictures of the screen and of the dialog showing a validation error, for a person to look
