@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QCoroSignal>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace hc {
 
@@ -20,6 +23,50 @@ public:
 Q_SIGNALS:
     void fired();
 };
+
+// Awaits the next emission of a signal, once. QCoro's own signal awaiter queues a resume for
+// every emission, so a sender that emits twice before the loop turns resumes a finished
+// coroutine. This one disconnects at the first emission (or when the sender dies) and resumes
+// from the event loop, never inside the sender's emit.
+template <typename Sender, typename Signal> class NextEmission {
+public:
+    NextEmission(Sender* sender, Signal signal) : m_sender(sender), m_signal(signal) {}
+    // Moved only before it waits (the coroutine machinery takes it by value).
+    NextEmission(NextEmission&&) = default;
+    NextEmission& operator=(NextEmission&&) = delete;
+
+    bool await_ready() const noexcept { return m_sender.isNull(); }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        m_waiting = waiting;
+        m_fired = QObject::connect(
+            m_sender.data(), m_signal, m_sender.data(), [this](auto&&...) { resumeOnce(); },
+            Qt::DirectConnection);
+        m_gone = QObject::connect(m_sender.data(), &QObject::destroyed, [this] { resumeOnce(); });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    void resumeOnce() {
+        if (!m_waiting)
+            return;
+        QObject::disconnect(m_fired);
+        QObject::disconnect(m_gone);
+        const std::coroutine_handle<> waiting = std::exchange(m_waiting, {});
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+
+    QPointer<Sender> m_sender;
+    Signal m_signal;
+    std::coroutine_handle<> m_waiting;
+    QMetaObject::Connection m_fired;
+    QMetaObject::Connection m_gone;
+};
+
+template <typename Sender, typename Signal>
+NextEmission<Sender, Signal> nextEmission(Sender* sender, Signal signal) {
+    return NextEmission<Sender, Signal>(sender, signal);
+}
 
 namespace detail {
 
@@ -48,7 +95,7 @@ template <typename T> QCoro::Task<> waitSettled(std::shared_ptr<Flight<T>> fligh
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &flight->notifier, &Notifier::fired);
     timer.start(timeoutMs);
-    co_await qCoro(&flight->notifier, &Notifier::fired);
+    co_await nextEmission(&flight->notifier, &Notifier::fired);
 }
 
 } // namespace detail
@@ -93,7 +140,7 @@ public:
             drive(start(), flight);
         }
         if (!flight->value)
-            co_await qCoro(&flight->notifier, &Notifier::fired);
+            co_await nextEmission(&flight->notifier, &Notifier::fired);
         co_return *flight->value;
     }
 

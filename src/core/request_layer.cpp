@@ -97,7 +97,9 @@ QCoro::Task<RawOutcome> RequestLayer::requestRaw(QByteArray method, QString path
     const int startGeneration = m_loginGeneration;
 
     if (options.authenticated) {
-        if (!co_await withTimeout(ensureFreshToken(), timeLimit))
+        // Awaited on its own line: g++ 12 mishandles a co_await inside a negated condition.
+        const bool refreshSettled = co_await withTimeout(ensureFreshToken(), timeLimit);
+        if (!refreshSettled)
             co_return timedOut();
         if (m_loginGeneration != startGeneration)
             co_return loginChanged();

@@ -31,7 +31,8 @@ KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(
 
 QCoro::Task<> KeychainSecretStore::load(QStringList keys, int timeoutMs) {
     m_available = true;
-    if (!co_await withTimeout(readAll(std::move(keys)), timeoutMs))
+    const bool finished = co_await withTimeout(readAll(std::move(keys)), timeoutMs);
+    if (!finished)
         m_available = false;
 }
 
@@ -42,7 +43,7 @@ QCoro::Task<> KeychainSecretStore::readAll(QStringList keys) {
         job->setAutoDelete(true);
         QPointer<QKeychain::ReadPasswordJob> guard(job);
         job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
+        co_await nextEmission(job, &QKeychain::Job::finished);
         if (!guard)
             co_return;
         if (job->error() == QKeychain::NoError)

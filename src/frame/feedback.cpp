@@ -1,4 +1,5 @@
 #include "frame/feedback.h"
+#include "core/async.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -58,7 +59,7 @@ QCoro::Task<bool> Feedback::askConfirm(ConfirmOptions options) {
     m_confirmAnswer = false;
     Q_EMIT confirmRequested(options);
     if (m_confirmOpen) // the host may have answered at once
-        co_await qCoro(&m_confirmSettled, &Notifier::fired);
+        co_await nextEmission(&m_confirmSettled, &Notifier::fired);
     co_return m_confirmAnswer;
 }
 

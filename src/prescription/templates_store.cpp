@@ -79,9 +79,11 @@ QCoro::Task<> TemplatesStore::loadPrescriptionTemplates(QString keyword) {
     m_loadingPrescription = true;
     Q_EMIT prescriptionTemplatesChanged();
     // A newer load or a reset restarts both lists and finishes the work itself.
-    if (!co_await loadFirstPage(true, systemGeneration, keyword))
+    const bool systemLoaded = co_await loadFirstPage(true, systemGeneration, keyword);
+    if (!systemLoaded)
         co_return;
-    if (!co_await loadFirstPage(false, personalGeneration, keyword))
+    const bool personalLoaded = co_await loadFirstPage(false, personalGeneration, keyword);
+    if (!personalLoaded)
         co_return;
     if (m_prescriptionLoad == load) {
         m_loadingPrescription = false;

@@ -41,7 +41,8 @@ void SessionNavigation::redirectToLogin() {
 
 QCoro::Task<bool> SessionNavigation::confirmSignOut() {
     QPointer<SessionNavigation> self(this);
-    if (!co_await m_feedback.askConfirm(signOutQuestion()) || !self)
+    const bool confirmed = co_await m_feedback.askConfirm(signOutQuestion());
+    if (!confirmed || !self)
         co_return false;
     co_await m_auth.logout();
     if (!self)

@@ -6,8 +6,7 @@
 
 namespace hc {
 
-AppUpdate::AppUpdate(AppContext& app, ShellCommands& commands, AppActivity& activity,
-                     QWidget* host)
+AppUpdate::AppUpdate(AppContext& app, ShellCommands& commands, AppActivity& activity, QWidget* host)
     : m_service(app.requests(), commands, app.settings(), UpdateService::installSupportedHere()),
       m_store(m_service, app.preferences(), app.clock(), platformId()),
       m_scheduler([store = &m_store] { (void)store->checkOnStartup(); }, app.clock()),

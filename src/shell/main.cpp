@@ -7,14 +7,17 @@
 #include "frame/views/theme.h"
 #include "frame/views/view_context.h"
 #include "frame/views/view_registry.h"
+#include "prescription/draft_store.h"
 #include "session/views/session_wiring.h"
 #include "shell/activity_feed.h"
 #include "shell/app_setup.h"
+#include "shell/app_update.h"
 #include "shell/app_views.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
 #include "shell/single_instance.h"
+#include "shell/updater/updater_commands.h"
 #include "window/app_activity.h"
 #include "window/close_dialogs.h"
 #include "window/close_flow.h"
@@ -44,6 +47,7 @@ int main(int argc, char* argv[]) {
     MainWindow window;
     Shell shell(commands);
     shell.setMainWindow(&window);
+    registerUpdaterCommands(commands);
     QObject::connect(&instance, &SingleInstance::secondStart, &shell, &Shell::revealMainWindow);
 
     const std::unique_ptr<AppContext> context = buildAppContext(BuildSettings::current());
@@ -52,6 +56,7 @@ int main(int argc, char* argv[]) {
     CloseSettings closeSettings(context->preferences());
     CloseDialogs closeDialogs;
     CloseFlow closeFlow(closeSettings, closeDialogs, commands);
+    closeFlow.setDraftSource([draft = &context->prescription()] { return draft->hasDraft(); });
     AppActivity activity;
     new ActivityFeed(&window, activity);
     const ViewContext view{*context, router, feedback, commands, &closeFlow, &activity};
@@ -64,6 +69,8 @@ int main(int argc, char* argv[]) {
     shell.setupTray(QApplication::windowIcon());
     shell.startRevealFallback();
     root->start();
+    AppUpdate update(*context, commands, activity, root);
+    update.start();
     const int code = app.exec();
     // Screens go before the stores and the router they use.
     delete root;

@@ -1,4 +1,5 @@
 #include "window/close_dialogs.h"
+#include "core/async.h"
 
 #include <QCoroSignal>
 
@@ -9,7 +10,7 @@ QCoro::Task<std::optional<BehaviorAnswer>> CloseDialogs::askBehavior() {
     m_behaviorAnswer.reset();
     Q_EMIT behaviorRequested();
     if (m_behaviorVisible)
-        co_await qCoro(&m_behaviorDone, &Notifier::fired);
+        co_await nextEmission(&m_behaviorDone, &Notifier::fired);
     co_return m_behaviorAnswer;
 }
 
@@ -18,7 +19,7 @@ QCoro::Task<ExitAnswer> CloseDialogs::askExit(bool hasDraft) {
     m_exitAnswer = ExitAnswer{};
     Q_EMIT exitRequested(hasDraft);
     if (m_exitVisible)
-        co_await qCoro(&m_exitDone, &Notifier::fired);
+        co_await nextEmission(&m_exitDone, &Notifier::fired);
     co_return m_exitAnswer;
 }
 

@@ -36,7 +36,8 @@ QCoro::Task<> CloseFlow::run() {
         }
     }
     if (*behavior == CloseBehavior::Tray) {
-        if (co_await trayAvailable()) {
+        const bool trayReady = co_await trayAvailable();
+        if (trayReady) {
             const CommandResult hidden = co_await m_commands.invoke(QStringLiteral("hide_to_tray"));
             if (!hidden)
                 qCWarning(lcClose).noquote() << "hide to tray failed:" << hidden.error();

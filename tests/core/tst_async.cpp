@@ -9,7 +9,7 @@ namespace {
 
 QCoro::Task<int> countedRun(int* runs, std::shared_ptr<Notifier> gate) {
     ++*runs;
-    co_await qCoro(gate.get(), &Notifier::fired);
+    co_await nextEmission(gate.get(), &Notifier::fired);
     co_return *runs * 10;
 }
 

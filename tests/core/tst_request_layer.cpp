@@ -43,7 +43,7 @@ QCoro::Task<> advanceClock(ManualClock* clock, qint64 ms) {
 }
 
 QCoro::Task<> neverEnding(std::shared_ptr<Notifier> gate) {
-    co_await qCoro(gate.get(), &Notifier::fired);
+    co_await nextEmission(gate.get(), &Notifier::fired);
 }
 
 } // namespace
@@ -234,6 +234,7 @@ private Q_SLOTS:
         const auto result =
             QCoro::waitFor(ctx.app().service().get(QStringLiteral("/records"), {}, 200));
         Q_EMIT gate->fired(); // lets the abandoned refresh end
+        QTest::qWait(20);
         QCOMPARE(result.code, std::optional<int>(408));
         QVERIFY(ctx.transport().sent().isEmpty());
     }

@@ -115,7 +115,8 @@ private Q_SLOTS:
         KeychainSecretStore store(QStringLiteral("com.qingmutai.doctor.desktop.test"));
         QCoro::waitFor(store.load({QString(storageKeys::token)}, 3000));
         store.set(QStringLiteral("probe"), QStringLiteral("value"));
-        QCOMPARE(store.get(QStringLiteral("probe")), std::optional<QString>(QStringLiteral("value")));
+        QCOMPARE(store.get(QStringLiteral("probe")),
+                 std::optional<QString>(QStringLiteral("value")));
         store.remove(QStringLiteral("probe"));
         QCOMPARE(store.get(QStringLiteral("probe")), std::nullopt);
     }

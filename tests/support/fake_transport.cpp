@@ -1,4 +1,5 @@
 #include "support/fake_transport.h"
+#include "core/async.h"
 
 #include "core/coerce.h"
 
@@ -93,7 +94,7 @@ QCoro::Task<TransportOutcome> FakeTransport::send(HttpRequest request) {
                      404);
 
     if (reply.gate)
-        co_await qCoro(reply.gate.get(), &Notifier::fired);
+        co_await nextEmission(reply.gate.get(), &Notifier::fired);
     if (reply.delayMs > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(reply.delayMs));
     switch (reply.kind) {

@@ -2,6 +2,7 @@
 
 // The update store on scripted replies and a scripted shell, shared by the store and prompt tests.
 
+#include "core/async.h"
 #include "shell/commands/shell_commands.h"
 #include "support/test_context.h"
 #include "window/update_service.h"
@@ -63,7 +64,7 @@ private:
     QCoro::Task<CommandResult> download(QJsonObject args) {
         downloads.append(args.value(u"url").toString());
         m_answer.reset();
-        co_await qCoro(&m_release, &Notifier::fired);
+        co_await nextEmission(&m_release, &Notifier::fired);
         co_return *m_answer;
     }
     QCoro::Task<CommandResult> cancel() {
@@ -75,7 +76,7 @@ private:
     QCoro::Task<CommandResult> launch(QJsonObject args) {
         launches.append(args);
         if (launchGate)
-            co_await qCoro(launchGate.get(), &Notifier::fired);
+            co_await nextEmission(launchGate.get(), &Notifier::fired);
         co_return launchFailure ? CommandResult::fail(*launchFailure)
                                 : CommandResult::ok(QJsonValue::Null);
     }

@@ -51,7 +51,9 @@ QCoro::Task<> AuthStore::initializeAuth() {
     if (m_token.isEmpty()) {
         m_loginStatus = LoginStatus::Initial;
     } else if (isTokenExpired(m_token, m_clock)) {
-        const bool refreshed = !m_refreshToken.isEmpty() && co_await manualRefreshToken();
+        bool refreshed = false;
+        if (!m_refreshToken.isEmpty())
+            refreshed = co_await manualRefreshToken();
         if (attempt != m_loginAttempt)
             co_return;
         if (refreshed) {

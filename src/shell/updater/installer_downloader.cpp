@@ -276,7 +276,7 @@ public:
 
     QCoro::Task<Result<QString>> answer() {
         if (!m_answer)
-            co_await qCoro(&m_relay, &Notifier::fired);
+            co_await nextEmission(&m_relay, &Notifier::fired);
         co_return *m_answer;
     }
 

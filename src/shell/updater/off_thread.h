@@ -22,7 +22,7 @@ template <typename T> QCoro::Task<T> runOffThread(std::function<T()> work) {
     QObject::connect(thread.get(), &QThread::finished, &done, &Notifier::fired,
                      Qt::QueuedConnection);
     thread->start();
-    co_await qCoro(&done, &Notifier::fired);
+    co_await nextEmission(&done, &Notifier::fired);
     thread->wait();
     co_return std::move(**value);
 }
