@@ -3,6 +3,7 @@
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
 #include "session/views/session_views.h"
+#include "settings/views/address_management_view.h"
 
 namespace hc {
 
@@ -13,6 +14,7 @@ void registerAppViews(ViewRegistry& registry) {
         });
     // Each area adds its screens below, one line per area, e.g. registerSessionViews(registry).
     registerSessionViews(registry);
+    registerAddressViews(registry);
 }
 
 } // namespace hc

@@ -16,6 +16,8 @@
 #include "session/views/login_view.h"
 #include "session/views/password_input.h"
 #include "settings/profile_store.h"
+#include "settings/views/address_edit_dialog.h"
+#include "settings/views/address_management_view.h"
 #include "window/close_dialogs.h"
 
 #include <QLineEdit>
@@ -115,6 +117,24 @@ void signOutDialog(TourDriver& d) {
     d.settle(300);
 }
 
+// The address dialog as the doctor meets it after pressing confirm on an empty form.
+void addressDialog(TourDriver& d) {
+    if (!d.go(routeNames::addresses))
+        return d.complain(QStringLiteral("the address screen did not open"));
+    d.settle(900);
+    auto* view = d.window()->findChild<AddressManagementView*>();
+    if (!view)
+        return d.complain(QStringLiteral("no address screen"));
+    view->openNew();
+    d.settle(900);
+    view->dialog()->confirmButton()->click();
+    d.settle(500);
+    d.shoot(QStringLiteral("dialog-address-error"));
+    view->dialog()->closeModal();
+    d.settle(300);
+    d.go(routeNames::workbench);
+}
+
 // The close flow's two questions, each answered with "cancel" so nothing is stored.
 void closeDialogs(TourDriver& d, CloseDialogs& dialogs) {
     dialogs.askBehavior();
@@ -141,6 +161,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     if (!driver.context().app.auth().isLoggedIn())
         return;
     homeScreens(driver);
+    addressDialog(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);
 }
