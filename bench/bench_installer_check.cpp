@@ -22,11 +22,11 @@ const QString& installerFile() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("setup.exe"));
-        hc::fixture::InstallerSpec spec;
-        spec.size = installerSize;
+        hc::fixture::InstallerShape shape;
+        shape.size = installerSize;
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) ||
-            out.write(hc::fixture::installer(spec)) != installerSize)
+            out.write(hc::fixture::installer(shape)) != installerSize)
             qFatal("cannot write the benchmark installer");
         return file;
     }();

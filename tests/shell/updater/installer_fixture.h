@@ -19,7 +19,7 @@ struct StringTable {
     QList<std::pair<QString, QString>> strings;
 };
 
-struct InstallerSpec {
+struct InstallerShape {
     QList<std::pair<quint16, quint16>> translations{{0x0804, 0x04b0}};
     QList<StringTable> tables{{QStringLiteral("080404b0"),
                                {{QStringLiteral("ProductName"), QStringLiteral("禾川云方")},
@@ -64,9 +64,9 @@ inline QByteArray versionNode(const QString& key, const QByteArray& value, quint
     return node;
 }
 
-inline QByteArray versionBlock(const InstallerSpec& spec) {
+inline QByteArray versionBlock(const InstallerShape& shape) {
     QList<QByteArray> tables;
-    for (const StringTable& table : spec.tables) {
+    for (const StringTable& table : shape.tables) {
         QList<QByteArray> strings;
         for (const auto& [name, value] : table.strings) {
             const QByteArray bytes = utf16z(value);
@@ -75,9 +75,9 @@ inline QByteArray versionBlock(const InstallerSpec& spec) {
         tables.append(versionNode(table.name, {}, 0, true, strings));
     }
     QList<QByteArray> children{versionNode(QStringLiteral("StringFileInfo"), {}, 0, true, tables)};
-    if (spec.withTranslationList) {
+    if (shape.withTranslationList) {
         QByteArray pairs;
-        for (const auto& [language, codePage] : spec.translations) {
+        for (const auto& [language, codePage] : shape.translations) {
             QByteArray pair(4, '\0');
             put16(pair, 0, language);
             put16(pair, 2, codePage);
@@ -93,12 +93,12 @@ inline QByteArray versionBlock(const InstallerSpec& spec) {
 }
 
 // A PE image whose only section holds the resource directory with the version block.
-inline QByteArray peImage(const InstallerSpec& spec) {
+inline QByteArray peImage(const InstallerShape& shape) {
     constexpr qint64 peAt = 0x80;
     constexpr quint32 sectionRva = 0x1000;
     constexpr qint64 sectionAt = 0x200;
-    const quint16 optionalSize = spec.pe32Plus ? 240 : 224;
-    const qint64 directories = spec.pe32Plus ? 112 : 96;
+    const quint16 optionalSize = shape.pe32Plus ? 240 : 224;
+    const qint64 directories = shape.pe32Plus ? 112 : 96;
 
     QByteArray rsrc(0x58, '\0');
     put16(rsrc, 0x0e, 1); // root: one id entry, RT_VERSION
@@ -110,7 +110,7 @@ inline QByteArray peImage(const InstallerSpec& spec) {
     put16(rsrc, 0x30 + 0x0e, 1); // languages
     put32(rsrc, 0x30 + 0x10, 0x0804);
     put32(rsrc, 0x30 + 0x14, 0x48);
-    const QByteArray block = versionBlock(spec);
+    const QByteArray block = versionBlock(shape);
     put32(rsrc, 0x48, sectionRva + 0x58); // data entry
     put32(rsrc, 0x4c, static_cast<quint32>(block.size()));
     rsrc += block;
@@ -123,11 +123,11 @@ inline QByteArray peImage(const InstallerSpec& spec) {
     image[1] = 'Z';
     put32(image, 0x3c, peAt);
     image.replace(peAt, 4, QByteArray("PE\0\0", 4));
-    put16(image, peAt + 4, spec.pe32Plus ? 0x8664 : 0x14c);
+    put16(image, peAt + 4, shape.pe32Plus ? 0x8664 : 0x14c);
     put16(image, peAt + 6, 1);
     put16(image, peAt + 20, optionalSize);
     const qint64 optional = peAt + 24;
-    put16(image, optional, spec.pe32Plus ? 0x20b : 0x10b);
+    put16(image, optional, shape.pe32Plus ? 0x20b : 0x10b);
     put32(image, optional + directories - 4, 16);
     put32(image, optional + directories + 16, sectionRva);
     put32(image, optional + directories + 20, static_cast<quint32>(rsrcSize));
@@ -141,16 +141,16 @@ inline QByteArray peImage(const InstallerSpec& spec) {
 }
 
 // The whole installer: PE image, NSIS header block at `headerOffset`, data, CRC-32.
-inline QByteArray installer(const InstallerSpec& spec = {}) {
-    QByteArray file = peImage(spec);
-    if (!spec.withNsisHeader) {
-        file.resize(spec.size, '\x5a');
+inline QByteArray installer(const InstallerShape& shape = {}) {
+    QByteArray file = peImage(shape);
+    if (!shape.withNsisHeader) {
+        file.resize(shape.size, '\x5a');
         return file;
     }
-    file.resize(spec.headerOffset, '\0');
-    const qint64 length = spec.size - spec.headerOffset; // header block, data and CRC
+    file.resize(shape.headerOffset, '\0');
+    const qint64 length = shape.size - shape.headerOffset; // header block, data and CRC
     QByteArray header(512, '\0');
-    put32(header, 0, spec.flags);
+    put32(header, 0, shape.flags);
     header.replace(4, 16, QByteArray("\xEF\xBE\xAD\xDENullsoftInst", 16));
     put32(header, 20, 512);
     put32(header, 24, static_cast<quint32>(length));

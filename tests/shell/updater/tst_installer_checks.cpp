@@ -19,7 +19,7 @@
 using namespace hc;
 using namespace Qt::Literals::StringLiterals;
 
-Q_DECLARE_METATYPE(std::function<void(hc::fixture::InstallerSpec&)>)
+Q_DECLARE_METATYPE(std::function<void(hc::fixture::InstallerShape&)>)
 Q_DECLARE_METATYPE(std::function<void(QByteArray&)>)
 
 namespace {
@@ -110,7 +110,7 @@ private Q_SLOTS:
     }
 
     void versionResource_data() {
-        using Edit = std::function<void(fixture::InstallerSpec&)>;
+        using Edit = std::function<void(fixture::InstallerShape&)>;
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QString>("answer");
         QTest::newRow("matching") << Edit([](auto&) {}) << u"OK"_s;
@@ -146,11 +146,11 @@ private Q_SLOTS:
             << Edit([](auto& s) { s.headerOffset = 0x600; }) << u"OK"_s;
     }
     void versionResource() {
-        QFETCH(std::function<void(fixture::InstallerSpec&)>, edit);
+        QFETCH(std::function<void(fixture::InstallerShape&)>, edit);
         QFETCH(QString, answer);
-        fixture::InstallerSpec spec;
-        edit(spec);
-        QCOMPARE(contentCheck(fixture::installer(spec)), answer);
+        fixture::InstallerShape shape;
+        edit(shape);
+        QCOMPARE(contentCheck(fixture::installer(shape)), answer);
     }
 
     void damage_data() {
