@@ -21,7 +21,6 @@ public:
 
     const T& value() const { return *m_value; }
     T& value() { return *m_value; }
-    T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
     const QString& error() const { return m_error; }
 
 private:

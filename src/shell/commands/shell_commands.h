@@ -27,7 +27,6 @@ public:
 
     bool isHosted() const { return m_hosted; }
     void registerCommand(const QString& name, Handler handler);
-    bool hasCommand(const QString& name) const { return m_handlers.contains(name); }
     QCoro::Task<CommandResult> invoke(QString name, QJsonObject args = {});
 
     // Argument readers: a missing or mistyped key yields the failure text naming command and key.
