@@ -1,6 +1,6 @@
 #include "prescription/draft_frame_navigator.h"
 
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
 
 namespace hc {

@@ -1,7 +1,7 @@
 #include "session/session_navigation.h"
 
 #include "core/auth/auth_store.h"
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
 #include "settings/profile_store.h"
 

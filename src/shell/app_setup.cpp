@@ -1,14 +1,14 @@
 #include "shell/app_setup.h"
 
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "core/app_identity.h"
 #include "core/build_settings.h"
 #include "core/clock.h"
-#include "core/demo/demo_transport.h"
 #include "core/host_policy.h"
 #include "core/network_transport.h"
 #include "core/secret_store.h"
 #include "core/storage_keys.h"
+#include "demo/demo_transport.h"
 
 #include <QSettings>
 

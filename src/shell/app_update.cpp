@@ -1,8 +1,8 @@
 #include "shell/app_update.h"
 
-#include "core/app_context.h"
+#include "app/app_context.h"
+#include "update/views/update_dialog.h"
 #include "window/app_activity.h"
-#include "window/views/update_dialog.h"
 
 namespace hc {
 

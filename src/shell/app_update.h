@@ -1,8 +1,8 @@
 #pragma once
 
-#include "window/update_scheduler.h"
-#include "window/update_service.h"
-#include "window/update_store.h"
+#include "update/update_scheduler.h"
+#include "update/update_service.h"
+#include "update/update_store.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
-#include "frame/views/theme.h"
 #include "shell/edge_grips.h"
+#include "ui/theme.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "core/auth/auth_store.h"
 #include "core/network_transport.h"
 #include "core/secret_store.h"

@@ -1,4 +1,4 @@
-#include "core/demo/demo_switches.h"
+#include "demo/demo_switches.h"
 #include "prescription/clinic_service.h"
 #include "prescription/delivery_packaging_service.h"
 #include "prescription/prescription_service.h"

@@ -1,5 +1,5 @@
 #include "core/auth/auth_store.h"
-#include "core/demo/demo_switches.h"
+#include "demo/demo_switches.h"
 #include "prescription/template_service.h"
 #include "prescription/templates_store.h"
 #include "support/demo_context.h"

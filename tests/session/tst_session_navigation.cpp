@@ -1,5 +1,5 @@
 #include "core/auth/auth_store.h"
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
 #include "session/session_navigation.h"
 #include "settings/profile_store.h"

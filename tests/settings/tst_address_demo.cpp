@@ -1,5 +1,5 @@
 #include "core/coerce.h"
-#include "core/demo/demo_switches.h"
+#include "demo/demo_switches.h"
 #include "settings/address_fixtures.h"
 #include "settings/address_service.h"
 #include "settings/address_store.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "core/clock.h"
-#include "core/demo/demo_transport.h"
+#include "demo/demo_transport.h"
 
 #include <QTemporaryDir>
 

@@ -3,9 +3,9 @@
 #include "dev_service.h"
 
 #include "core/clock.h"
-#include "core/demo/demo_transport.h"
 #include "core/preference_store.h"
 #include "core/secret_store.h"
+#include "demo/demo_transport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "tour_driver.h"
 
-#include "frame/views/view_context.h"
+#include "ui/view_context.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

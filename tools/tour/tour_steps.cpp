@@ -2,22 +2,22 @@
 
 #include "tour_driver.h"
 
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "core/auth/auth_store.h"
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/route_table.h"
 #include "frame/views/app_root.h"
 #include "frame/views/app_sidebar.h"
-#include "frame/views/confirm_dialog.h"
 #include "frame/views/feedback_host.h"
 #include "frame/views/home_layout.h"
-#include "frame/views/popup_menu.h"
-#include "frame/views/view_context.h"
 #include "session/views/login_view.h"
-#include "session/views/password_input.h"
 #include "settings/profile_store.h"
 #include "settings/views/address_edit_dialog.h"
 #include "settings/views/address_management_view.h"
+#include "ui/confirm_dialog.h"
+#include "ui/password_input.h"
+#include "ui/popup_menu.h"
+#include "ui/view_context.h"
 #include "window/close_dialogs.h"
 
 #include <QLineEdit>

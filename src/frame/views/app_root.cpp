@@ -4,9 +4,9 @@
 #include "frame/router.h"
 #include "frame/views/feedback_host.h"
 #include "frame/views/home_layout.h"
-#include "frame/views/view_context.h"
 #include "frame/views/view_registry.h"
 #include "shell/commands/shell_commands.h"
+#include "ui/view_context.h"
 #include "window/close_flow.h"
 #include "window/views/window_frame.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/request_layer.h"
 #include "frame/router.h"
-#include "frame/views/popup_menu.h"
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
+#include "ui/popup_menu.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

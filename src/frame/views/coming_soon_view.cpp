@@ -4,9 +4,9 @@
 #include "frame/sidebar_menu.h"
 #include "frame/views/page_header.h"
 #include "frame/views/sub_page_header.h"
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
-#include "frame/views/view_context.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
+#include "ui/view_context.h"
 #include "window/views/title_bar.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "frame/views/feedback_host.h"
 
-#include "frame/feedback.h"
-#include "frame/views/busy_overlay.h"
-#include "frame/views/confirm_dialog.h"
+#include "core/feedback.h"
 #include "frame/views/notice_area.h"
+#include "ui/busy_overlay.h"
+#include "ui/confirm_dialog.h"
 #include "window/close_dialogs.h"
 #include "window/views/close_behavior_dialog.h"
 #include "window/views/exit_confirm_dialog.h"

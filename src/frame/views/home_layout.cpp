@@ -1,10 +1,10 @@
 #include "frame/views/home_layout.h"
 
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "frame/router.h"
 #include "frame/views/app_sidebar.h"
 #include "frame/views/route_host.h"
-#include "frame/views/view_context.h"
+#include "ui/view_context.h"
 #include "window/views/title_bar.h"
 
 #include <QHBoxLayout>

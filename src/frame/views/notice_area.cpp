@@ -1,7 +1,7 @@
 #include "frame/views/notice_area.h"
 
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

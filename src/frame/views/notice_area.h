@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/feedback.h"
-#include "frame/views/overlay_widget.h"
+#include "core/feedback.h"
+#include "ui/overlay_widget.h"
 
 #include <QFrame>
 

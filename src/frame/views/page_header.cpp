@@ -1,7 +1,7 @@
 #include "frame/views/page_header.h"
 
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "frame/router.h"
 #include "frame/views/page_header.h"
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
 #include "window/views/window_drag.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "session/views/home_session_binder.h"
 
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "core/auth/auth_store.h"
 #include "frame/sidebar_menu.h"
 #include "frame/views/app_sidebar.h"

@@ -1,8 +1,8 @@
 #include "session/views/login_brand_panel.h"
 
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
 #include "session/views/brand_mark.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
 
 #include <QFrame>
 #include <QLabel>

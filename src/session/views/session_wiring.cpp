@@ -1,13 +1,13 @@
 #include "session/views/session_wiring.h"
 
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "core/auth/auth_store.h"
 #include "frame/router.h"
 #include "frame/views/app_root.h"
 #include "frame/views/home_layout.h"
-#include "frame/views/view_context.h"
 #include "session/session_navigation.h"
 #include "session/views/home_session_binder.h"
+#include "ui/view_context.h"
 
 namespace hc {
 

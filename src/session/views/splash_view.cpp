@@ -1,11 +1,11 @@
 #include "session/views/splash_view.h"
 
-#include "core/app_context.h"
+#include "app/app_context.h"
 #include "core/auth/auth_store.h"
 #include "frame/router.h"
-#include "frame/views/spinner.h"
-#include "frame/views/view_context.h"
 #include "session/views/brand_mark.h"
+#include "ui/spinner.h"
+#include "ui/view_context.h"
 #include "window/views/window_drag.h"
 
 #include <QCoroTimer>

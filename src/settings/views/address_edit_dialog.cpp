@@ -1,6 +1,6 @@
 #include "settings/views/address_edit_dialog.h"
 
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "settings/views/region_picker.h"
 
 #include <QGridLayout>

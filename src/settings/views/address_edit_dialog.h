@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/views/base_modal.h"
 #include "settings/address_form.h"
+#include "ui/base_modal.h"
 
 #include <optional>
 

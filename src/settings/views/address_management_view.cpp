@@ -1,17 +1,17 @@
 #include "settings/views/address_management_view.h"
 
-#include "core/app_context.h"
-#include "frame/feedback.h"
+#include "app/app_context.h"
+#include "core/feedback.h"
 #include "frame/route_table.h"
-#include "frame/views/spinner.h"
 #include "frame/views/sub_page_header.h"
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
-#include "frame/views/view_context.h"
 #include "frame/views/view_registry.h"
 #include "settings/address_store.h"
 #include "settings/views/address_card.h"
 #include "settings/views/address_edit_dialog.h"
+#include "ui/spinner.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
+#include "ui/view_context.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "window/views/close_behavior_dialog.h"
 
-#include "frame/views/theme.h"
+#include "ui/theme.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/views/base_modal.h"
+#include "ui/base_modal.h"
 #include "window/close_dialogs.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "window/views/exit_confirm_dialog.h"
 
-#include "frame/views/confirm_dialog.h"
+#include "ui/confirm_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

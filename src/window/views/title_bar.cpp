@@ -1,8 +1,8 @@
 #include "window/views/title_bar.h"
 
-#include "core/app_context.h"
-#include "frame/views/svg_icon.h"
-#include "frame/views/view_context.h"
+#include "app/app_context.h"
+#include "ui/svg_icon.h"
+#include "ui/view_context.h"
 #include "window/app_activity.h"
 #include "window/close_flow.h"
 #include "window/views/window_drag.h"

@@ -1,7 +1,7 @@
 #include "window/views/window_controls.h"
 
-#include "frame/views/svg_icon.h"
-#include "frame/views/theme.h"
+#include "ui/svg_icon.h"
+#include "ui/theme.h"
 #include "window/views/window_state_watcher.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "window/views/window_frame.h"
 
-#include "frame/views/theme.h"
+#include "ui/theme.h"
 #include "window/views/window_state_watcher.h"
 
 #include <QPainter>

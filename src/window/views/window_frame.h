@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/views/overlay_widget.h"
+#include "ui/overlay_widget.h"
 
 namespace hc {
 

@@ -1,6 +1,6 @@
 #include "window/views/window_menu.h"
 
-#include "frame/views/popup_menu.h"
+#include "ui/popup_menu.h"
 #include "window/views/window_state_watcher.h"
 
 #include <QEvent>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
 #include "frame/views/app_root.h"
-#include "frame/views/theme.h"
-#include "frame/views/view_context.h"
 #include "frame/views/view_registry.h"
 #include "shell/app_views.h"
 #include "shell/commands/shell_commands.h"
 #include "support/test_context.h"
+#include "ui/theme.h"
+#include "ui/view_context.h"
 #include "window/app_activity.h"
 #include "window/close_dialogs.h"
 #include "window/close_flow.h"

@@ -1,13 +1,13 @@
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
-#include "frame/views/base_modal.h"
-#include "frame/views/busy_overlay.h"
-#include "frame/views/confirm_dialog.h"
 #include "frame/views/feedback_host.h"
 #include "frame/views/notice_area.h"
-#include "frame/views/skeleton_cards.h"
-#include "frame/views/skeleton_rows.h"
-#include "frame/views/theme.h"
+#include "ui/base_modal.h"
+#include "ui/busy_overlay.h"
+#include "ui/confirm_dialog.h"
+#include "ui/skeleton_cards.h"
+#include "ui/skeleton_rows.h"
+#include "ui/theme.h"
 
 #include <QComboBox>
 #include <QDir>

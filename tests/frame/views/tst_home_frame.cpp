@@ -2,8 +2,8 @@
 #include "frame/views/app_sidebar.h"
 #include "frame/views/home_layout.h"
 #include "frame/views/page_header.h"
-#include "frame/views/popup_menu.h"
 #include "frame/views/route_host.h"
+#include "ui/popup_menu.h"
 #include "window/views/title_bar.h"
 
 #include <QLabel>

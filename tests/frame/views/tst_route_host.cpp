@@ -1,10 +1,10 @@
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
 #include "frame/views/route_host.h"
-#include "frame/views/view_context.h"
 #include "frame/views/view_registry.h"
 #include "shell/commands/shell_commands.h"
 #include "support/test_context.h"
+#include "ui/view_context.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/auth/auth_store.h"
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
-#include "frame/views/view_context.h"
 #include "shell/commands/shell_commands.h"
+#include "ui/view_context.h"
 
 #include <QSignalSpy>
 

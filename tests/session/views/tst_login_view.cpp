@@ -1,10 +1,10 @@
 #include "session_view_fixture.h"
 
-#include "session/views/busy_button.h"
 #include "session/views/login_view.h"
-#include "session/views/password_input.h"
 #include "support/demo_context.h"
 #include "support/test_context.h"
+#include "ui/busy_button.h"
+#include "ui/password_input.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,10 +1,7 @@
-#include "frame/feedback.h"
+#include "core/feedback.h"
 #include "frame/router.h"
-#include "frame/views/base_modal.h"
 #include "frame/views/feedback_host.h"
 #include "frame/views/sub_page_header.h"
-#include "frame/views/theme.h"
-#include "frame/views/view_context.h"
 #include "settings/address_fixtures.h"
 #include "settings/address_store.h"
 #include "settings/views/address_card.h"
@@ -13,6 +10,9 @@
 #include "settings/views/region_picker.h"
 #include "shell/commands/shell_commands.h"
 #include "support/demo_context.h"
+#include "ui/base_modal.h"
+#include "ui/theme.h"
+#include "ui/view_context.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,100 @@
+#include "core/feedback.h"
+#include "core/async.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+
+namespace hc {
+
+Q_LOGGING_CATEGORY(lcFeedback, "hc.feedback")
+
+namespace {
+
+const char* kindName(NoticeKind kind) {
+    switch (kind) {
+    case NoticeKind::Success:
+        return "success";
+    case NoticeKind::Error:
+        return "error";
+    case NoticeKind::Warning:
+        return "warning";
+    case NoticeKind::Info:
+        break;
+    }
+    return "info";
+}
+
+} // namespace
+
+void Feedback::notify(NoticeKind kind, const QString& text, int durationMs) {
+    if (durationMs <= 0)
+        durationMs = kind == NoticeKind::Error ? errorNoticeMs : defaultNoticeMs;
+    if (!m_host) {
+        qCInfo(lcFeedback).noquote() << "notice before the window:" << kindName(kind) << text;
+        return;
+    }
+    Q_EMIT noticeRaised(Notice{kind, text, durationMs});
+}
+
+void Feedback::success(const QString& text, int durationMs) {
+    notify(NoticeKind::Success, text, durationMs);
+}
+
+void Feedback::error(const QString& text, int durationMs) {
+    notify(NoticeKind::Error, text, durationMs);
+}
+
+void Feedback::warning(const QString& text, int durationMs) {
+    notify(NoticeKind::Warning, text, durationMs);
+}
+
+void Feedback::info(const QString& text, int durationMs) {
+    notify(NoticeKind::Info, text, durationMs);
+}
+
+QCoro::Task<bool> Feedback::askConfirm(ConfirmOptions options) {
+    if (m_confirmOpen || !m_host)
+        co_return false;
+    m_confirmOpen = true;
+    m_confirmAnswer = false;
+    Q_EMIT confirmRequested(options);
+    if (m_confirmOpen) // the host may have answered at once
+        co_await nextEmission(&m_confirmSettled, &Notifier::fired);
+    co_return m_confirmAnswer;
+}
+
+void Feedback::answerConfirm(bool confirmed) {
+    if (!m_confirmOpen)
+        return;
+    m_confirmOpen = false;
+    m_confirmAnswer = confirmed;
+    Q_EMIT confirmClosed();
+    Q_EMIT m_confirmSettled.fired();
+}
+
+void Feedback::showBusy(const QString& message) {
+    m_busy = true;
+    m_busyMessage = message;
+    Q_EMIT busyChanged(true, message);
+}
+
+void Feedback::hideBusy() {
+    if (!m_busy)
+        return;
+    m_busy = false;
+    Q_EMIT busyChanged(false, m_busyMessage);
+}
+
+void Feedback::attachHost(QObject* host) {
+    if (m_host)
+        disconnect(m_host, nullptr, this, nullptr);
+    m_host = host;
+    if (!host)
+        return;
+    connect(host, &QObject::destroyed, this, [this] {
+        m_host = nullptr;
+        answerConfirm(false);
+    });
+}
+
+} // namespace hc

@@ -1,0 +1,15 @@
+#include "demo/demo_routes.h"
+
+namespace hc::demo {
+
+void registerDemoRoutes(DemoRoutes& routes) {
+    registerAuthRoutes(routes);
+    registerProfileRoutes(routes);
+    registerPaymentCapabilityRoutes(routes);
+    registerPrescriptionRoutes(routes);
+    registerAddressListRoute(routes);
+    registerAddressRoutes(routes);
+    registerTemplateRoutes(routes);
+}
+
+} // namespace hc::demo

@@ -1,0 +1,46 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QLocale>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace hc::theme {
+
+void apply(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QFont font = app.font();
+    font.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("PingFang SC"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    font.setPixelSize(14);
+    app.setFont(font);
+
+    // Light only: native controls must not turn dark with the system scheme.
+    QPalette palette;
+    palette.setColor(QPalette::Window, pageBackground);
+    palette.setColor(QPalette::WindowText, textPrimary);
+    palette.setColor(QPalette::Base, surface);
+    palette.setColor(QPalette::AlternateBase, surfaceMuted);
+    palette.setColor(QPalette::Text, textPrimary);
+    palette.setColor(QPalette::Button, surface);
+    palette.setColor(QPalette::ButtonText, textPrimary);
+    palette.setColor(QPalette::Highlight, primary);
+    palette.setColor(QPalette::HighlightedText, surface);
+    palette.setColor(QPalette::ToolTipBase, textPrimary);
+    palette.setColor(QPalette::ToolTipText, surface);
+    palette.setColor(QPalette::PlaceholderText, textTertiary);
+    palette.setColor(QPalette::Link, primary);
+    palette.setColor(QPalette::Disabled, QPalette::Text, textTertiary);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, textTertiary);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, textTertiary);
+    app.setPalette(palette);
+
+    QFile sheet(QStringLiteral(":/theme.qss"));
+    if (sheet.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+} // namespace hc::theme
