@@ -10,11 +10,18 @@
 
 namespace hc {
 
-NetworkTransport::NetworkTransport(HostPolicy policy)
-    : m_policy(std::move(policy)), m_manager(new QNetworkAccessManager) {}
+NetworkTransport::NetworkTransport(HostPolicy policy) : m_policy(std::move(policy)) {}
 
 NetworkTransport::~NetworkTransport() {
     delete m_manager;
+}
+
+// Made at the first request, so that the network stack (TLS back end, proxy look-up) starts only
+// when something is sent, not while the first window is being drawn.
+QNetworkAccessManager& NetworkTransport::manager() {
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager;
+    return *m_manager;
 }
 
 void NetworkTransport::addTrustedCertificates(const QList<QSslCertificate>& certificates) {
@@ -40,8 +47,8 @@ QCoro::Task<TransportOutcome> NetworkTransport::send(HttpRequest request) {
     }
 
     QNetworkReply* reply =
-        request.body ? m_manager->sendCustomRequest(netRequest, request.method, *request.body)
-                     : m_manager->sendCustomRequest(netRequest, request.method);
+        request.body ? manager().sendCustomRequest(netRequest, request.method, *request.body)
+                     : manager().sendCustomRequest(netRequest, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
         r->disconnect();
         r->deleteLater();

@@ -23,7 +23,9 @@ public:
 
 private:
     HostPolicy m_policy;
-    QNetworkAccessManager* m_manager;
+    QNetworkAccessManager& manager();
+
+    QNetworkAccessManager* m_manager = nullptr;
     QList<QSslCertificate> m_extraTrusted;
 };
 

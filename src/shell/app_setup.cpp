@@ -21,16 +21,21 @@ std::unique_ptr<Transport> makeTransport(const BuildSettings& settings) {
     return std::make_unique<NetworkTransport>(HostPolicy(settings.serviceDomain));
 }
 
-std::unique_ptr<AppContext> buildAppContext(const BuildSettings& settings) {
+std::unique_ptr<AppContext> buildAppContext(const BuildSettings& settings,
+                                            std::function<void()> signInNotKept) {
     auto secrets = std::make_unique<KeychainSecretStore>(QString(appIdentifier));
-    QCoro::waitFor(
-        secrets->load({QString(storageKeys::token), QString(storageKeys::refreshToken)}));
+    secrets->onPersistenceLost(std::move(signInNotKept));
     AppContext::Parts parts;
     parts.settings = settings;
     parts.preferenceFile = PreferenceStore::openUserSettings();
     parts.secrets = std::move(secrets);
     parts.transport = makeTransport(settings);
     return std::make_unique<AppContext>(std::move(parts));
+}
+
+QCoro::Task<> loadSecrets(AppContext& context) {
+    const QStringList keys{QString(storageKeys::token), QString(storageKeys::refreshToken)};
+    co_await context.preferences().secrets().load(keys);
 }
 
 } // namespace hc

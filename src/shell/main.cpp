@@ -12,6 +12,7 @@
 #include "shell/app_update.h"
 #include "shell/app_views.h"
 #include "shell/commands/shell_commands.h"
+#include "shell/first_paint.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
 #include "shell/single_instance.h"
@@ -50,9 +51,12 @@ int main(int argc, char* argv[]) {
     registerUpdaterCommands(commands);
     QObject::connect(&instance, &SingleInstance::secondStart, &shell, &Shell::revealMainWindow);
 
-    const std::unique_ptr<AppContext> context = buildAppContext(BuildSettings::current());
-    Router router;
     Feedback feedback;
+    const std::unique_ptr<AppContext> context =
+        buildAppContext(BuildSettings::current(), [&feedback] {
+            feedback.warning(QStringLiteral("登录状态未能保存到本机，下次启动时需要重新登录"));
+        });
+    Router router;
     CloseSettings closeSettings(context->preferences());
     CloseDialogs closeDialogs;
     CloseFlow closeFlow(closeSettings, closeDialogs, commands);
@@ -66,11 +70,19 @@ int main(int argc, char* argv[]) {
     auto* root = new AppRoot(registry, view, closeDialogs);
     installSession(*root, view);
     window.setContent(root);
-    shell.setupTray(QApplication::windowIcon());
     shell.startRevealFallback();
     root->start();
-    AppUpdate update(*context, commands, activity, root);
-    update.start();
+    // The splash comes first; the tray, the credential store (over D-Bus) and the network stack
+    // (through the update check) start once it is on screen.
+    std::unique_ptr<AppUpdate> update;
+    FirstPaint::then(&window, [&] {
+        shell.setupTray(QApplication::windowIcon());
+        (void)loadSecrets(*context);
+        update = std::make_unique<AppUpdate>(*context, commands, activity, root);
+        update->start();
+    });
+    if (qEnvironmentVariableIsSet("HC_FIRST_PAINT_PROBE"))
+        FirstPaint::then(&window, [] { FirstPaint::reportAndQuit(); });
     const int code = app.exec();
     // Screens go before the stores and the router they use.
     delete root;

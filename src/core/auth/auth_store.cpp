@@ -3,6 +3,7 @@
 #include "core/auth/auth_service.h"
 #include "core/clock.h"
 #include "core/preference_store.h"
+#include "core/secret_store.h"
 #include "core/service_client.h"
 #include "core/storage_keys.h"
 #include "core/token.h"
@@ -45,6 +46,10 @@ void AuthStore::resetSms() {
 QCoro::Task<> AuthStore::initializeAuth() {
     const int attempt = m_loginAttempt;
     PreferenceStore& preferences = m_client.requests().preferences();
+    // The credential store is read after the first screen is drawn; the tokens wait for it.
+    co_await preferences.secrets().loaded();
+    if (attempt != m_loginAttempt)
+        co_return;
     m_token = preferences.get(storageKeys::token).value_or(QString());
     m_refreshToken = preferences.get(storageKeys::refreshToken).value_or(QString());
 

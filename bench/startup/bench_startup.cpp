@@ -1,0 +1,85 @@
+// Start to first painted window: the workstation beside a minimal Qt Widgets program showing one
+// label, launched alternately in the same run. Each program prints the monotonic clock when its
+// first window has been drawn (HC_FIRST_PAINT_PROBE); the launcher reads the clock just before it
+// starts the process. Run under the display to be measured (an X server, or offscreen).
+//
+//   bench_startup [runs]        default 15 runs of each
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+std::optional<double> firstPaintMs(const QString& program, const QString& home) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HC_FIRST_PAINT_PROBE"), QStringLiteral("1"));
+    // A home of its own: no preferences or sign-in of the person running the benchmark.
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + u"/.config");
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + u"/.local/share");
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + u"/.cache");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const auto start = std::chrono::steady_clock::now().time_since_epoch();
+    process.start(program, {});
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    const qsizetype at = out.indexOf("first-paint ");
+    if (at < 0)
+        return std::nullopt;
+    const long long painted = out.mid(at + 12).trimmed().split('\n').first().toLongLong();
+    const long long started = std::chrono::nanoseconds(start).count();
+    return (painted - started) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const QString workstation = QStringLiteral(HC_WORKSTATION_PROGRAM);
+    const QString minimal = QStringLiteral(HC_MINIMAL_PROGRAM);
+    QTemporaryDir home;
+
+    std::vector<double> minimalMs;
+    std::vector<double> workstationMs;
+    // One warm-up run of each fills the file cache; it is not counted.
+    firstPaintMs(minimal, home.path());
+    firstPaintMs(workstation, home.path());
+    for (int i = 0; i < runs; ++i) {
+        const auto a = firstPaintMs(minimal, home.path());
+        const auto b = firstPaintMs(workstation, home.path());
+        if (!a || !b) {
+            std::fprintf(stderr, "a program did not report its first paint\n");
+            return 1;
+        }
+        minimalMs.push_back(*a);
+        workstationMs.push_back(*b);
+    }
+    const double floorMs = median(minimalMs);
+    const double productMs = median(workstationMs);
+    std::printf(
+        "start to first painted window, median of %d runs (platform %s)\n", runs,
+        qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).toUtf8().constData());
+    std::printf("  minimal Qt window  %8.1f ms\n", floorMs);
+    std::printf("  workstation        %8.1f ms\n", productMs);
+    std::printf("  ratio              %8.2f x\n", productMs / floorMs);
+    return 0;
+}
