@@ -26,7 +26,7 @@ void FirstPaint::reportAndQuit() {
     std::printf("first-paint %lld\n",
                 static_cast<long long>(std::chrono::nanoseconds(now).count()));
     std::fflush(stdout);
-    QCoreApplication::quit();
+    QCoreApplication::exit(0); // not quit(): that asks the windows, and the close flow would answer
 }
 
 bool FirstPaint::eventFilter(QObject* watched, QEvent* event) {

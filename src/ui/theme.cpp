@@ -9,12 +9,24 @@
 
 namespace hc::theme {
 
+// The platform's own Chinese UI font first: every family that is missing costs a font look-up
+// before the first screen can be drawn.
+QStringList uiFontFamilies() {
+#if defined(Q_OS_WIN)
+    return {QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Noto Sans CJK SC")};
+#elif defined(Q_OS_MACOS)
+    return {QStringLiteral("PingFang SC"), QStringLiteral("Noto Sans CJK SC")};
+#else
+    return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+            QStringLiteral("Microsoft YaHei UI"), QStringLiteral("PingFang SC")};
+#endif
+}
+
 void apply(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QFont font = app.font();
-    font.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("PingFang SC"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    font.setFamilies(uiFontFamilies());
     font.setPixelSize(14);
     app.setFont(font);
 

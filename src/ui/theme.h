@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 
 class QApplication;
 
@@ -40,6 +41,8 @@ inline const QColor backdrop{0x10, 0x18, 0x16, 0x73};
 inline const QColor windowBorder{0x00, 0x00, 0x00, 0x2E};
 
 // Applies the style sheet, the font family list and a light palette, whatever the system uses.
+// The Chinese UI font families, the platform's own first.
+QStringList uiFontFamilies();
 void apply(QApplication& app);
 
 } // namespace hc::theme

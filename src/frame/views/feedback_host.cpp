@@ -11,30 +11,64 @@
 namespace hc {
 
 FeedbackHost::FeedbackHost(Feedback& feedback, QWidget* window)
-    : QObject(window), m_notices(new NoticeArea(window)), m_confirm(new ConfirmDialog(window)),
-      m_busy(new BusyOverlay(window)) {
-    connect(&feedback, &Feedback::noticeRaised, m_notices, &NoticeArea::add);
-    connect(&feedback, &Feedback::confirmRequested, m_confirm, &ConfirmDialog::ask);
-    connect(m_confirm, &ConfirmDialog::answered, &feedback, &Feedback::answerConfirm);
-    connect(&feedback, &Feedback::busyChanged, m_busy, [this](bool busy, const QString& message) {
+    : QObject(window), m_feedback(feedback), m_window(window) {
+    connect(&feedback, &Feedback::noticeRaised, this,
+            [this](const Notice& notice) { notices()->add(notice); });
+    connect(&feedback, &Feedback::confirmRequested, this,
+            [this](const ConfirmOptions& options) { confirmDialog()->ask(options); });
+    connect(&feedback, &Feedback::busyChanged, this, [this](bool busy, const QString& message) {
         if (busy)
-            m_busy->showMessage(message);
-        else
+            busyOverlay()->showMessage(message);
+        else if (m_busy)
             m_busy->hideOverlay();
     });
     feedback.attachHost(this);
     if (feedback.busy())
-        m_busy->showMessage(feedback.busyMessage());
+        busyOverlay()->showMessage(feedback.busyMessage());
+}
+
+NoticeArea* FeedbackHost::notices() {
+    if (!m_notices)
+        m_notices = new NoticeArea(m_window);
+    return m_notices;
+}
+
+ConfirmDialog* FeedbackHost::confirmDialog() {
+    if (!m_confirm) {
+        m_confirm = new ConfirmDialog(m_window);
+        connect(m_confirm, &ConfirmDialog::answered, &m_feedback, &Feedback::answerConfirm);
+    }
+    return m_confirm;
+}
+
+BusyOverlay* FeedbackHost::busyOverlay() {
+    if (!m_busy)
+        m_busy = new BusyOverlay(m_window);
+    return m_busy;
 }
 
 void FeedbackHost::hostCloseDialogs(CloseDialogs& dialogs) {
-    auto* window = m_confirm->parentWidget();
-    m_behavior = new CloseBehaviorDialog(window);
-    m_exit = new ExitConfirmDialog(window);
-    connect(&dialogs, &CloseDialogs::behaviorRequested, m_behavior, &CloseBehaviorDialog::ask);
-    connect(m_behavior, &CloseBehaviorDialog::answered, &dialogs, &CloseDialogs::resolveBehavior);
-    connect(&dialogs, &CloseDialogs::exitRequested, m_exit, &ExitConfirmDialog::ask);
-    connect(m_exit, &ExitConfirmDialog::answered, &dialogs, &CloseDialogs::resolveExit);
+    m_closeDialogs = &dialogs;
+    connect(&dialogs, &CloseDialogs::behaviorRequested, this, [this] { behaviorDialog()->ask(); });
+    connect(&dialogs, &CloseDialogs::exitRequested, this,
+            [this](bool hasDraft) { exitDialog()->ask(hasDraft); });
+}
+
+CloseBehaviorDialog* FeedbackHost::behaviorDialog() {
+    if (!m_behavior && m_closeDialogs) {
+        m_behavior = new CloseBehaviorDialog(m_window);
+        connect(m_behavior, &CloseBehaviorDialog::answered, m_closeDialogs,
+                &CloseDialogs::resolveBehavior);
+    }
+    return m_behavior;
+}
+
+ExitConfirmDialog* FeedbackHost::exitDialog() {
+    if (!m_exit && m_closeDialogs) {
+        m_exit = new ExitConfirmDialog(m_window);
+        connect(m_exit, &ExitConfirmDialog::answered, m_closeDialogs, &CloseDialogs::resolveExit);
+    }
+    return m_exit;
 }
 
 } // namespace hc

@@ -15,25 +15,29 @@ class Feedback;
 class NoticeArea;
 
 // Shows what Feedback holds over the given window widget: notices, the confirmation dialog and
-// the busy overlay. Feedback answers nothing once the host is gone.
+// the busy overlay. Feedback answers nothing once the host is gone. Each overlay is made when it
+// is first needed, so that none of them delays the first screen.
 class FeedbackHost : public QObject {
     Q_OBJECT
 public:
     FeedbackHost(Feedback& feedback, QWidget* window);
 
-    NoticeArea* notices() const { return m_notices; }
-    ConfirmDialog* confirmDialog() const { return m_confirm; }
-    BusyOverlay* busyOverlay() const { return m_busy; }
+    NoticeArea* notices();
+    ConfirmDialog* confirmDialog();
+    BusyOverlay* busyOverlay();
 
     // Also shows the close flow's two dialogs.
     void hostCloseDialogs(CloseDialogs& dialogs);
-    CloseBehaviorDialog* behaviorDialog() const { return m_behavior; }
-    ExitConfirmDialog* exitDialog() const { return m_exit; }
+    CloseBehaviorDialog* behaviorDialog();
+    ExitConfirmDialog* exitDialog();
 
 private:
-    NoticeArea* m_notices;
-    ConfirmDialog* m_confirm;
-    BusyOverlay* m_busy;
+    Feedback& m_feedback;
+    QWidget* m_window;
+    CloseDialogs* m_closeDialogs = nullptr;
+    NoticeArea* m_notices = nullptr;
+    ConfirmDialog* m_confirm = nullptr;
+    BusyOverlay* m_busy = nullptr;
     CloseBehaviorDialog* m_behavior = nullptr;
     ExitConfirmDialog* m_exit = nullptr;
 };
