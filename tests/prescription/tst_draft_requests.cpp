@@ -94,6 +94,7 @@ private Q_SLOTS:
             {{QStringLiteral("package_volume"), QStringLiteral("200")}});
         f.store.addMedicine(test::herb(101, QStringLiteral("当归"), 9));
         f.store.setDoses(7);
+        f.store.setMedicalAdvice(QStringLiteral("服用方式：水煎服\n服用次数：每日两次"));
         QVERIFY(f.settled());
 
         const QJsonObject params{{QStringLiteral("dosage_form"), QStringLiteral("decoction")},

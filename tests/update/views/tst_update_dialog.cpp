@@ -146,17 +146,17 @@ private Q_SLOTS:
         UpdateDialog dialog(&host, f.store, f.commands);
         auto pending = reach(f, Phase::Downloading, false);
         auto* state = dialog.findChild<QLabel*>(u"updateState"_s);
-        PolishCounter counter;
-        state->setStyle(&counter);
-        counter.polishes = 0;
+        auto* counter = new PolishCounter;
+        counter->setParent(&dialog); // outlives the label, which goes first
+        state->setStyle(counter);
+        counter->polishes = 0;
         for (int received = 38; received <= 60; ++received)
             f.shell.progress(received, 100);
 
-        QCOMPARE(counter.polishes, 0);
+        QCOMPARE(counter->polishes, 0);
         QCOMPARE(text(dialog, "updateState"), u"正在应用内下载安装包：60%"_s);
         QCOMPARE(dialog.findChild<QProgressBar*>(u"updateProgress"_s)->value(), 60);
         QCOMPARE(visibleButtons(dialog), (QStringList{u"取消下载"_s, u"-下载中 60%"_s}));
-        state->setStyle(nullptr);
         finish(f, Phase::Downloading);
         QTRY_COMPARE(visibleButtons(dialog),
                      (QStringList{u"忽略此版本"_s, u"稍后提醒"_s, u"下载并安装"_s}));
