@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 using namespace hc;
+using namespace Qt::Literals::StringLiterals;
 using test::DraftFixture;
 using test::FakeTransport;
 
@@ -17,10 +18,10 @@ QJsonObject bodyOf(const HttpRequest* request) {
 }
 
 // The service lists "standard" before "fine"; sorted by name "fine" would come first.
-const QByteArray kFormsOutOfAlphabeticalOrder = R"({"code": 200, "data": [
-    {"name": "汤剂", "processing_options": {
-        "standard": {"label": "标准制作"}, "fine": {"label": "精细制作"}}},
-    {"name": "不代煎"}]})";
+const QByteArray kFormsOutOfAlphabeticalOrder =
+    "{\"code\": 200, \"data\": [{\"name\": \"汤剂\", \"processing_options\": "
+    "{\"standard\": {\"label\": \"标准制作\"}, \"fine\": {\"label\": \"精细制作\"}}}, "
+    "{\"name\": \"不代煎\"}]}";
 
 DeliveryPackaging giftBox() {
     DeliveryPackaging packaging;
@@ -41,17 +42,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("path");
         QTest::addColumn<QStringList>("members");
-        QTest::newRow("top level") << R"({"b": 1, "a": [true, null], "c": "x"})" << QStringList()
-                                   << QStringList{"b", "a", "c"};
-        QTest::newRow("inside a list") << R"({"data": [{}, {"z": {"y": 1, "x": 2}}]})"
-                                       << QStringList{"data", "1", "z"} << QStringList{"y", "x"};
+        QTest::newRow("top level") << u"{\"b\": 1, \"a\": [true, null], \"c\": \"x\"}"_s
+                                   << QStringList() << QStringList{u"b"_s, u"a"_s, u"c"_s};
+        QTest::newRow("inside a list")
+            << u"{\"data\": [{}, {\"z\": {\"y\": 1, \"x\": 2}}]}"_s
+            << QStringList{u"data"_s, u"1"_s, u"z"_s} << QStringList{u"y"_s, u"x"_s};
         QTest::newRow("escaped names, repeated name once")
-            << R"({"\u5de5": 1, "a\"b": 2, "\u5de5": 3})" << QStringList()
-            << QStringList{QStringLiteral("工"), "a\"b"};
+            << u"{\"\\u5de5\": 1, \"a\\\"b\": 2, \"\\u5de5\": 3}"_s << QStringList()
+            << QStringList{u"工"_s, u"a\"b"_s};
         QTest::newRow("not an object there")
-            << R"({"a": [1, 2]})" << QStringList{"a"} << QStringList();
-        QTest::newRow("malformed") << R"({"a": 1, "b" 2})" << QStringList() << QStringList();
-        QTest::newRow("trailing text") << R"({"a": 1} x)" << QStringList() << QStringList();
+            << u"{\"a\": [1, 2]}"_s << QStringList{u"a"_s} << QStringList();
+        QTest::newRow("malformed") << u"{\"a\": 1, \"b\" 2}"_s << QStringList() << QStringList();
+        QTest::newRow("trailing text") << u"{\"a\": 1} x"_s << QStringList() << QStringList();
     }
     void memberOrderAsWritten() {
         QFETCH(QString, text);

@@ -220,12 +220,12 @@ private Q_SLOTS:
             return response;
         });
         makeCommands();
-        auto first =
-            m_commands->invoke(u"download_installer"_s, {{u"url"_s, server.baseUrl() + u"/stall"}});
+        auto first = m_commands->invoke(u"download_installer"_s,
+                                        {{u"url"_s, QString(server.baseUrl() + u"/stall")}});
         QTRY_VERIFY(!m_progress.isEmpty() && m_progress.last().first == 400000);
 
-        auto second =
-            m_commands->invoke(u"download_installer"_s, {{u"url"_s, server.baseUrl() + u"/ok"}});
+        auto second = m_commands->invoke(u"download_installer"_s,
+                                         {{u"url"_s, QString(server.baseUrl() + u"/ok")}});
         QCOMPARE(answerText(waitFor(std::move(first))), updaterText::cancelled.toString());
         QCOMPARE(answerText(waitFor(std::move(second))), m_paths.installerPath);
         QCOMPARE(readFile(m_paths.installerPath), body);
@@ -245,8 +245,8 @@ private Q_SLOTS:
             return stalled;
         });
         makeCommands();
-        auto download =
-            m_commands->invoke(u"download_installer"_s, {{u"url"_s, server.baseUrl() + u"/stall"}});
+        auto download = m_commands->invoke(u"download_installer"_s,
+                                           {{u"url"_s, QString(server.baseUrl() + u"/stall")}});
         QTRY_VERIFY(!m_progress.isEmpty() && m_progress.last().first == 400000);
         QVERIFY(QFile::exists(m_paths.partialPath));
 
