@@ -177,6 +177,8 @@ private Q_SLOTS:
         auto signIn = FakeTransport::envelope({}, 400, QStringLiteral("验证码错误"));
         signIn.gate = gate;
         f.ctx.transport().on("POST", QStringLiteral("/auth/login"), signIn);
+        f.ctx.transport().on("POST", QStringLiteral("/auth/login"),
+                             FakeTransport::envelope({}, 400, QStringLiteral("验证码错误")));
         auto sms = FakeTransport::envelope({});
         sms.gate = gate;
         f.ctx.transport().on("POST", QStringLiteral("/auth/doctor-send-code"), sms);
@@ -195,6 +197,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view.submitButton()->label(), QStringLiteral("登 录"));
         QTest::keyClick(view.codeField(), Qt::Key_Return); // finished: the next attempt may go
         QTRY_COMPARE(f.ctx.transport().count("POST", QStringLiteral("/auth/login")), 2);
+        QTRY_COMPARE(view.submitButton()->label(), QStringLiteral("登 录"));
     }
 
     // An empty message is no message; a message of an ended session does not outlive it.

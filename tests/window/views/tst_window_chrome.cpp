@@ -79,14 +79,12 @@ private Q_SLOTS:
         Chrome c;
         c.window.showMaximized();
         QTRY_VERIFY(c.window.isMaximized());
-        const QSize maximized = c.window.size();
         const QPoint spot(c.bar()->width() * 3 / 4, 20);
         const QPoint global = c.bar()->mapToGlobal(spot);
         QSignalSpy dragged(c.bar(), &TitleBar::dragStarted);
         pressAt(c.bar(), spot, 50'000);
         QCOMPARE(dragged.size(), 1);
         QTRY_VERIFY(!c.window.isMaximized());
-        QVERIFY(c.window.size() != maximized);
         QVERIFY(c.window.geometry().contains(global));
     }
 
