@@ -45,6 +45,7 @@ AppContext::AppContext(Parts parts)
                                                   *m_templateService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
+    m_auth->onAccountChange(m_profile.get(), [store = m_profile.get()] { store->clear(); });
     if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))
         demo->readSwitchesFrom(m_preferences.get());
 }

@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <limits>
+
 namespace hc::demo {
 
 namespace {
@@ -50,7 +53,10 @@ DemoReply searchMedicines(DemoCall& call) {
     const bool exact = call.queryValue(QStringLiteral("exact_name")) == u"true";
     const auto pageSize =
         parseInteger(call.queryValue(QStringLiteral("page_size")).value_or(QString()));
-    const int limit = pageSize && *pageSize > 0 ? static_cast<int>(*pageSize) : defaultPageSize;
+    const int limit =
+        pageSize && *pageSize > 0
+            ? static_cast<int>(std::min<qint64>(*pageSize, std::numeric_limits<int>::max()))
+            : defaultPageSize;
     const auto pharmacy = data.pharmacy(
         parseInteger(call.queryValue(QStringLiteral("pharmacy_id")).value_or(QString()))
             .value_or(0));

@@ -104,7 +104,8 @@ public:
     // Fills the draft from an earlier prescription; with the whole order priceable it finishes
     // once the price is known.
     QCoro::Task<Status> fillFromReorderData(ReorderData data);
-    // The follow-up entry: offers to replace an unsent draft, fills it and opens the form.
+    // The follow-up entry: offers to replace an unsent draft, fills it and opens the form. The
+    // navigator is only watched: when it goes away meanwhile, the entry ends with false.
     QCoro::Task<bool> startReorder(DraftNavigator& navigator, ReorderData data);
 
     void setSignaturePoints(const SignaturePoints& points);

@@ -53,16 +53,23 @@ FakeTransport::Reply patentReply() {
 }
 
 // Records what the follow-up entry asked of the frame.
+QCoro::Task<bool> answerAfter(std::shared_ptr<Notifier> gate, bool answer) {
+    if (gate)
+        co_await nextEmission(gate.get(), &Notifier::fired);
+    co_return answer;
+}
+
 class RecordingNavigator final : public DraftNavigator {
 public:
     bool confirm = true;
+    std::shared_ptr<Notifier> gate; // when set, the answer waits for it
     QList<Confirmation> asked;
     QStringList warnings;
     QStringList routes;
 
     QCoro::Task<bool> askConfirm(Confirmation confirmation) override {
         asked.append(confirmation);
-        co_return confirm;
+        return answerAfter(gate, confirm);
     }
     void notifyWarning(const QString& message) override { warnings.append(message); }
     void navigateTo(const QString& routeName) override { routes.append(routeName); }
@@ -226,6 +233,22 @@ private Q_SLOTS:
         QCOMPARE(test::waitForValue(std::move(filling)).error(), message);
         QVERIFY(!f.store.state().middlePatent);
         QCOMPARE(f.store.state().patientInfo.has_value(), resetMeanwhile);
+    }
+
+    // The screen that asked may close while the question is open: the entry ends quietly.
+    void startReorderOutlivesItsNavigator() {
+        DraftFixture f;
+        f.priceEverything();
+        f.store.setPrescriptionNote(QStringLiteral("加急"));
+        auto navigator = std::make_unique<RecordingNavigator>();
+        navigator->gate = std::make_shared<Notifier>();
+        const auto gate = navigator->gate;
+        auto entry = f.store.startReorder(*navigator, orderData());
+        QTRY_COMPARE(navigator->asked.size(), 1);
+        navigator.reset();
+        Q_EMIT gate->fired();
+        QVERIFY(!QCoro::waitFor(std::move(entry)));
+        QCOMPARE(f.store.state().prescriptionNote, QStringLiteral("加急"));
     }
 
     void startReorder_data() {
