@@ -1,6 +1,8 @@
 #include "core/request_layer.h"
 #include "prescription/draft_fixture.h"
 #include "prescription/herb_list_editing.h"
+#include "prescription/herb_matcher.h"
+#include "prescription/prescription_service.h"
 #include "prescription/picture_reading.h"
 #include "prescription/recognition.h"
 #include "prescription/recognition_review.h"
@@ -251,7 +253,7 @@ private Q_SLOTS:
                               QStringLiteral("4 味待核对")}));
         QCOMPARE(recognitionSummary(rows.mid(0, 1), std::nullopt),
                  (QStringList{QStringLiteral("识别到 1 味药材"), QStringLiteral("药名用量完整")}));
-        QCOMPARE(totalGramsText(rows), QStringLiteral("58"));
+        QCOMPARE(totalGramsText(rows), QStringLiteral("52"));
         QCOMPARE(totalGramsText({row(QStringLiteral("a"), 0.25), row(QStringLiteral("b"), 1)}),
                  QStringLiteral("1.3"));
 

@@ -66,6 +66,12 @@ struct GatedPages {
         ctx.transport().on("GET", QStringLiteral("/template-management/categories"),
                            FakeTransport::envelope(QJsonArray()));
     }
+    // Replies still held run to their end before the context goes.
+    ~GatedPages() {
+        for (const auto& gate : gates)
+            Q_EMIT gate->fired();
+        test::drain();
+    }
     void release(int index) {
         Q_EMIT gates.at(index)->fired();
         test::drain();

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace hc::tour {
 
@@ -113,7 +114,7 @@ void prescriptionTemplates(TourDriver& d) {
     edit->startPicking();
     d.settle(500);
     d.shoot(QStringLiteral("dialog-tpl-herbs-prompt"));
-    QTest::keyClicks(edit->herbSearchField(), QStringLiteral("黄"));
+    edit->herbSearchField()->insert(QStringLiteral("黄"));
     d.waitUntil([&] { return edit->herbResults()->count() > 0; }, 3000);
     d.settle(300);
     d.shoot(QStringLiteral("dialog-tpl-herbs-results"));

@@ -227,7 +227,8 @@ DosageFormPicker* TemplateEditDialog::formPicker() {
 }
 
 void TemplateEditDialog::chooseForm(const DosageFormOption& option) {
-    m_formCode = option.code;
+    // An option without a code is known by its name, as the marking of the chosen one is.
+    m_formCode = option.code.isEmpty() ? option.name : option.code;
     m_formName = option.name;
     renderForm();
 }

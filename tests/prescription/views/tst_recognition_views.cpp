@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.isOpen());
 
         dialog.showResult(start, 0);
-        QTest::keyClicks(dialog.list()->nameField(0), QStringLiteral("片"));
+        dialog.list()->nameField(0)->insert(QStringLiteral("片"));
         w.confirmAnswer = false; // "继续核对"
         QCoro::waitFor(dialog.requestClose());
         QCOMPARE(w.confirmations.size(), 1);
@@ -215,21 +215,21 @@ private Q_SLOTS:
                        herb(QStringLiteral("丙"), 3)});
         QLineEdit* name = list.nameField(1);
         name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("草"));
+        name->insert(QStringLiteral("草"));
         QCOMPARE(list.nameField(1), name);
-        QVERIFY(name->hasFocus());
+        QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(name));
         QCOMPARE(list.herbs().at(1).name, QStringLiteral("乙草"));
         QCOMPARE(list.removeButton(1)->toolTip(), QStringLiteral("移除「乙草」"));
 
         QLineEdit* last = list.nameField(2);
         list.removeButton(0)->click();
         QCOMPARE(list.nameField(1), last); // the others keep their widgets
-        QVERIFY(list.removeButton(0)->hasFocus());
+        QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(list.removeButton(0)));
         QVERIFY(list.undoBar()->isVisibleTo(&list));
         QCOMPARE(list.undoText(), QStringLiteral("已移除「甲」"));
         list.undoButton()->click();
         QCOMPARE(list.herbs().first().name, QStringLiteral("甲"));
-        QVERIFY(list.nameField(0)->hasFocus());
+        QCOMPARE(w.window.focusWidget(), static_cast<QWidget*>(list.nameField(0)));
         QVERIFY(!list.undoBar()->isVisibleTo(&list));
     }
 };

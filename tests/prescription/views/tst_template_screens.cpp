@@ -110,7 +110,7 @@ private Q_SLOTS:
         screen->selectTab(true);
         QTRY_COMPARE(visibleCards(screen).size(), 2);
         const QString title = visibleCards(screen).first()->templateRecord().title;
-        QTest::keyClicks(screen->searchField(), title.left(2));
+        screen->searchField()->insert(title.left(2));
         QTRY_COMPARE(visibleCards(screen).size(), 1);
         QCOMPARE(visibleCards(screen).first()->templateRecord().title, title);
         screen->searchField()->setText(QStringLiteral("没有这样的模板"));
@@ -121,6 +121,7 @@ private Q_SLOTS:
 
     void applyingATemplateFillsTheDraftAndOpensTheForm() {
         Screen s;
+        s.router.push(routeNames::tplPrescription); // the first navigation goes to the splash
         auto* screen = s.open<PrescriptionTemplatesView>();
         QTRY_COMPARE(visibleCards(screen).size(), 2);
         const PrescriptionTemplate tpl = visibleCards(screen).first()->templateRecord();
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->herbSearchField()->placeholderText(),
                  QStringLiteral("输入药材名称搜索..."));
         dialog->herbSearch().setDelayMs(10);
-        QTest::keyClicks(dialog->herbSearchField(), QStringLiteral("当归"));
+        dialog->herbSearchField()->insert(QStringLiteral("当归"));
         QTRY_COMPARE(dialog->herbResults()->count(), 1);
         Q_EMIT dialog->herbResults()->itemActivated(dialog->herbResults()->item(0));
         QVERIFY(!dialog->picking());
