@@ -111,6 +111,7 @@ TemplateEditDialog::TemplateEditDialog(TemplatesStore& store, TemplateService& t
     m_itemsLayout->setContentsMargins(0, 0, 0, 0);
     m_itemsLayout->setSpacing(0);
     column->addWidget(m_itemsBox);
+    column->addStretch(1);
     m_pages->addWidget(form);
 
     // The herb-picking mode.
@@ -135,7 +136,7 @@ TemplateEditDialog::TemplateEditDialog(TemplatesStore& store, TemplateService& t
     m_results->setAccessibleName(QStringLiteral("药材搜索结果"));
     pickColumn->addWidget(m_results);
     m_searchEmpty->setAlignment(Qt::AlignCenter);
-    m_searchEmpty->setMinimumHeight(320);
+    m_searchEmpty->setMinimumHeight(120);
     pickColumn->addWidget(m_searchEmpty);
     m_pages->addWidget(picking);
     bodyLayout()->addWidget(m_pages);
@@ -186,7 +187,7 @@ void TemplateEditDialog::openWith(std::optional<PrescriptionTemplate> tpl) {
     m_nameError->hide();
     m_descriptionError->hide();
     setSaving(false);
-    m_pages->setCurrentIndex(0);
+    showPage(0);
     setTitle(editing() ? QStringLiteral("编辑处方模板") : QStringLiteral("创建处方模板"));
     footerLayout()->parentWidget()->show();
     renderItems();
@@ -319,10 +320,19 @@ void TemplateEditDialog::renderItems() {
     m_itemsLayout->addWidget(table);
 }
 
+// The dialog is as tall as the page shown, not as the taller of the two.
+void TemplateEditDialog::showPage(int index) {
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const auto policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(i)->setSizePolicy(policy, policy);
+    }
+    m_pages->setCurrentIndex(index);
+}
+
 void TemplateEditDialog::startPicking() {
     m_search.start();
     m_herbField->clear();
-    m_pages->setCurrentIndex(1);
+    showPage(1);
     setTitle(QStringLiteral("选择药材"));
     footerLayout()->parentWidget()->hide();
     renderSearch();
@@ -330,7 +340,7 @@ void TemplateEditDialog::startPicking() {
 }
 
 void TemplateEditDialog::endPicking() {
-    m_pages->setCurrentIndex(0);
+    showPage(0);
     setTitle(editing() ? QStringLiteral("编辑处方模板") : QStringLiteral("创建处方模板"));
     footerLayout()->parentWidget()->show();
 }

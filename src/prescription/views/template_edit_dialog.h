@@ -64,6 +64,7 @@ public:
 private:
     void openWith(std::optional<PrescriptionTemplate> tpl);
     QCoro::Task<> loadForms();
+    void showPage(int index);
     void renderItems();
     void renderForm();
     void renderSearch();
