@@ -121,14 +121,16 @@ private Q_SLOTS:
 
     void applyingATemplateFillsTheDraftAndOpensTheForm() {
         Screen s;
-        s.router.push(routeNames::tplPrescription); // the first navigation goes to the splash
         auto* screen = s.open<PrescriptionTemplatesView>();
         QTRY_COMPARE(visibleCards(screen).size(), 2);
         const PrescriptionTemplate tpl = visibleCards(screen).first()->templateRecord();
         buttonNamed(visibleCards(screen).first(), QStringLiteral("使用"))->click();
         QTRY_COMPARE(s.lastNotice(),
                      QStringLiteral("已应用模板「%1」，请继续完善开方信息").arg(tpl.title));
-        QCOMPARE(s.router.current().name(), routeNames::prescription);
+        // A router that has not started yet sends every first navigation through the splash,
+        // which keeps the asked-for route.
+        QCOMPARE(s.router.current().queryValue(QStringLiteral("redirect")),
+                 QStringLiteral("/prescription"));
         QCOMPARE(s.ctx.app().prescription().state().selectedMedicines.size(), tpl.items.size());
         QVERIFY(!s.feedback.busy());
     }
