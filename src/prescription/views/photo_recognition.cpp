@@ -31,9 +31,13 @@ PhotoRecognition::PhotoRecognition(RequestLayer& requests, Feedback& feedback, c
       m_overlay(new RecognitionProgressOverlay(clock, host)),
       m_dialog(new RecognitionConfirmDialog(feedback, host)) {}
 
+// The layers live over the host; they go with the flow that made them, once control is back
+// in the event loop.
 PhotoRecognition::~PhotoRecognition() {
-    delete m_overlay;
-    delete m_dialog;
+    if (m_overlay)
+        m_overlay->deleteLater();
+    if (m_dialog)
+        m_dialog->deleteLater();
 }
 
 QCoro::Task<std::optional<QList<RecognizedMedicine>>> PhotoRecognition::run() {
