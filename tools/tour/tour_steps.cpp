@@ -1,5 +1,6 @@
 #include "tour_steps.h"
 
+#include "template_tour.h"
 #include "tour_driver.h"
 
 #include "app/app_context.h"
@@ -162,6 +163,8 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
         return;
     homeScreens(driver);
     addressDialog(driver);
+    templateTour(driver);
+    recognitionTour(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);
 }
