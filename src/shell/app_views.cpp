@@ -2,6 +2,7 @@
 
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
+#include "prescription/views/detail_editor_view.h"
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
 
@@ -15,6 +16,7 @@ void registerAppViews(ViewRegistry& registry) {
     // Each area adds its screens below, one line per area, e.g. registerSessionViews(registry).
     registerSessionViews(registry);
     registerAddressViews(registry);
+    registerDetailEditorView(registry);
 }
 
 } // namespace hc
