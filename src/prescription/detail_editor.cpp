@@ -165,8 +165,8 @@ QCoro::Task<> DetailEditor::loadAdviceTemplates() {
 
 QString DetailEditor::buildAdvice(const QString& method, const QString& frequency,
                                   const QString& instructions) {
-    QString advice = QStringLiteral("服用方式：") + method + u'\n' + QStringLiteral("服用次数：") +
-                     frequency;
+    QString advice =
+        QStringLiteral("服用方式：") + method + u'\n' + QStringLiteral("服用次数：") + frequency;
     const QString text = instructions.trimmed();
     if (!text.isEmpty())
         advice += u'\n' + QStringLiteral("服用方法：") + text;

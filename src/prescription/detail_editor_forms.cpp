@@ -17,8 +17,8 @@ const QHash<QString, QString>& formWords() {
             for (const QString& keyword : dosageFormKeywords(entry.key))
                 all.insert(keyword, entry.key);
         }
-        for (const QString& name : {QStringLiteral("煎剂"), QStringLiteral("膏剂"),
-                                    QStringLiteral("原药材")})
+        for (const QString& name :
+             {QStringLiteral("煎剂"), QStringLiteral("膏剂"), QStringLiteral("原药材")})
             all.insert(name, formKeyOf(name));
         return all;
     }();
@@ -82,8 +82,7 @@ std::optional<qsizetype> matchServiceDosageForm(const QString& key,
         return i;
     for (const QString& keyword : dosageFormKeywords(key)) {
         if (auto i = firstWhere([&](const DosageForm& f) {
-                return mayBe(f) &&
-                       (f.displayName.contains(keyword) || f.name.contains(keyword));
+                return mayBe(f) && (f.displayName.contains(keyword) || f.name.contains(keyword));
             }))
             return i;
     }

@@ -18,7 +18,6 @@ std::optional<QString> spokenFormKey(const QString& name);
 // name containing the other, then by the key's keywords. A form whose own name speaks of another
 // key is never taken by the loose steps, so "不代煎" is not a decoction and "大蜜丸" is not
 // "蜜丸". Nothing when no form fits.
-std::optional<qsizetype> matchServiceDosageForm(const QString& key,
-                                                const QList<DosageForm>& forms);
+std::optional<qsizetype> matchServiceDosageForm(const QString& key, const QList<DosageForm>& forms);
 
 } // namespace hc

@@ -58,8 +58,8 @@ FeeBreakdown localFeeEstimate(const QString& formKey, const QJsonObject& params,
                               double herbWeightPerDose) {
     FeeBreakdown fee;
     QList<ProcessingDetail>& rows = fee.rows;
-    rows.append({QStringLiteral("药材总重量"),
-                 QString::number(herbWeightPerDose * doses, 'f', 1) + u'g'});
+    rows.append(
+        {QStringLiteral("药材总重量"), QString::number(herbWeightPerDose * doses, 'f', 1) + u'g'});
     const QString weight = paramText(params, QStringLiteral("package_weight"));
     const QString count = paramText(params, QStringLiteral("package_count"));
     if (formKey == u"raw") {
@@ -96,8 +96,9 @@ FeeBreakdown localFeeEstimate(const QString& formKey, const QJsonObject& params,
         fee.total = addCarryBag(rows, params, doses);
         rows.append({baseFee, pending});
     } else if (isConcentratedPill(formKey)) {
-        rows.append({QStringLiteral("分装克数"),
-                     weight.isEmpty() ? QStringLiteral("未填写") : weight + QStringLiteral("g/袋")});
+        rows.append({QStringLiteral("分装克数"), weight.isEmpty()
+                                                     ? QStringLiteral("未填写")
+                                                     : weight + QStringLiteral("g/袋")});
         rows.append({QStringLiteral("包装袋数"),
                      count.isEmpty() ? QStringLiteral("未填写") : count + u'袋'});
         fee.total = addCarryBag(rows, params, doses);
@@ -120,8 +121,12 @@ QList<ProcessingDetail> visibleFeeRows(const QList<ProcessingDetail>& rows, bool
         QStringLiteral("金额"),   QStringLiteral("总计"),   QStringLiteral("费率")};
     QList<ProcessingDetail> visible;
     for (const ProcessingDetail& row : rows) {
-        const auto inValue = [&](const QString& mark) { return row.value.contains(mark); };
-        const auto inLabel = [&](const QString& word) { return row.label.contains(word); };
+        const auto inValue = [&](const QString& mark) {
+            return row.value.contains(mark);
+        };
+        const auto inLabel = [&](const QString& word) {
+            return row.label.contains(word);
+        };
         if (std::any_of(amountMarks.cbegin(), amountMarks.cend(), inValue) ||
             std::any_of(costWords.cbegin(), costWords.cend(), inLabel))
             continue;

@@ -11,9 +11,8 @@
 
 namespace hc {
 
-QCoro::Task<std::optional<qint64>> resolveSignatureId(DraftStore& store,
-                                                      PrescriptionService& service,
-                                                      Feedback& feedback) {
+QCoro::Task<std::optional<qint64>>
+resolveSignatureId(DraftStore& store, PrescriptionService& service, Feedback& feedback) {
     const DraftState& state = store.state();
     if (state.selectedSignatureId)
         co_return state.selectedSignatureId;
@@ -27,7 +26,8 @@ QCoro::Task<std::optional<qint64>> resolveSignatureId(DraftStore& store,
         co_return std::nullopt;
     }
     const quint64 revision = store.signatureRevision();
-    const PrescriptionService::SignatureSave saved = co_await service.createDoctorSignature(*picture);
+    const PrescriptionService::SignatureSave saved =
+        co_await service.createDoctorSignature(*picture);
     if (!saved.success || saved.data.isEmpty()) {
         feedback.error(saved.success || saved.message.isEmpty() ? QStringLiteral("保存签名失败")
                                                                 : saved.message);
@@ -43,8 +43,8 @@ QCoro::Task<std::optional<qint64>> resolveSignatureId(DraftStore& store,
     if (store.signatureRevision() != revision)
         co_return std::nullopt;
     const QJsonValue url = saved.data.value(u"image_url");
-    store.selectStoredSignature(
-        id, url.isUndefined() || url.isNull() ? std::nullopt : std::optional(toText(url)));
+    store.selectStoredSignature(id, url.isUndefined() || url.isNull() ? std::nullopt
+                                                                      : std::optional(toText(url)));
     co_return id;
 }
 

@@ -52,8 +52,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QStringLiteral("  ") << QString();
         QTest::newRow("absolute") << QStringLiteral(" https://cdn.cn/a.png ")
                                   << QStringLiteral("https://cdn.cn/a.png");
-        QTest::newRow("plain http") << QStringLiteral("http://cdn.cn/a.png")
-                                    << QStringLiteral("http://cdn.cn/a.png");
+        QTest::newRow("plain http")
+            << QStringLiteral("http://cdn.cn/a.png") << QStringLiteral("http://cdn.cn/a.png");
         QTest::newRow("data") << QStringLiteral("data:image/png;base64,AAAA")
                               << QStringLiteral("data:image/png;base64,AAAA");
         QTest::newRow("protocol-relative")
@@ -65,7 +65,8 @@ private Q_SLOTS:
         QTest::newRow("leading slash") << QStringLiteral("/uploads/1.png")
                                        << QStringLiteral("https://api.example.cn/uploads/1.png");
         QTest::newRow("backslashed protocol-relative")
-            << QStringLiteral("\\\\\\cdn.cn\\1.png") << QStringLiteral("https://api.example.cn/cdn.cn/1.png");
+            << QStringLiteral("\\\\\\cdn.cn\\1.png")
+            << QStringLiteral("https://api.example.cn/cdn.cn/1.png");
     }
     void resolves() {
         QFETCH(QString, address);
@@ -75,7 +76,8 @@ private Q_SLOTS:
     }
 
     void decodesDataAddresses() {
-        QCOMPARE(decodeDataAddress(QStringLiteral("data:image/png;base64,QUJD")), QByteArray("ABC"));
+        QCOMPARE(decodeDataAddress(QStringLiteral("data:image/png;base64,QUJD")),
+                 QByteArray("ABC"));
         QCOMPARE(decodeDataAddress(QStringLiteral("data:text/plain,a%20b")), QByteArray("a b"));
         QVERIFY(!decodeDataAddress(QStringLiteral("data:image/png;base64,@@@")));
         QVERIFY(!decodeDataAddress(QStringLiteral("https://x.cn/a.png")));

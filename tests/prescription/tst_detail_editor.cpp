@@ -21,8 +21,7 @@ struct Editing {
         draft.store.addMedicine(herb(102, QStringLiteral("川芎"), 6.5), false);
     }
     DetailEditor& open() {
-        editor = std::make_unique<DetailEditor>(draft.store,
-                                                draft.ctx.app().prescriptionService(),
+        editor = std::make_unique<DetailEditor>(draft.store, draft.ctx.app().prescriptionService(),
                                                 draft.ctx.app().templateService());
         return *editor;
     }
@@ -183,26 +182,27 @@ private Q_SLOTS:
                 list.append(serviceForm(QString::fromUtf8(name)));
             return list;
         };
-        QTest::newRow("decoction not in 不代煎") << QStringLiteral("decoction")
-                                               << forms({"不代煎", "代煎"}) << 1;
+        QTest::newRow("decoction not in 不代煎")
+            << QStringLiteral("decoction") << forms({"不代煎", "代煎"}) << 1;
         QTest::newRow("raw not in 代煎") << QStringLiteral("raw") << forms({"代煎", "原药材"}) << 1;
-        QTest::newRow("蜜丸 not in 大蜜丸") << QStringLiteral("pill-honey")
-                                         << forms({"大蜜丸", "蜜丸"}) << 1;
-        QTest::newRow("水蜜丸 before 大蜜丸") << QStringLiteral("pill-honey")
-                                           << forms({"制丸（大蜜丸）", "水蜜丸"}) << 1;
-        QTest::newRow("浓缩 kept apart") << QStringLiteral("pill-concentrated-honey")
-                                       << forms({"浓缩丸", "浓缩水蜜丸"}) << 1;
-        QTest::newRow("exact name first") << QStringLiteral("pill-water")
-                                        << forms({"水泛丸", "制丸(水泛丸)"}) << 1;
+        QTest::newRow("蜜丸 not in 大蜜丸")
+            << QStringLiteral("pill-honey") << forms({"大蜜丸", "蜜丸"}) << 1;
+        QTest::newRow("水蜜丸 before 大蜜丸")
+            << QStringLiteral("pill-honey") << forms({"制丸（大蜜丸）", "水蜜丸"}) << 1;
+        QTest::newRow("浓缩 kept apart")
+            << QStringLiteral("pill-concentrated-honey") << forms({"浓缩丸", "浓缩水蜜丸"}) << 1;
+        QTest::newRow("exact name first")
+            << QStringLiteral("pill-water") << forms({"水泛丸", "制丸(水泛丸)"}) << 1;
         QTest::newRow("display name keyword")
             << QStringLiteral("pill-water")
             << QList<DosageForm>{serviceForm(QStringLiteral("granule"), QStringLiteral("颗粒")),
                                  serviceForm(QStringLiteral("wp"), QStringLiteral("传统水丸"))}
             << 1;
-        QTest::newRow("by code") << QStringLiteral("paste")
-                                 << QList<DosageForm>{serviceForm(QStringLiteral("raw"), QStringLiteral("不代煎")),
-                                                      serviceForm(QStringLiteral("paste"), QStringLiteral("膏方"))}
-                                 << 1;
+        QTest::newRow("by code")
+            << QStringLiteral("paste")
+            << QList<DosageForm>{serviceForm(QStringLiteral("raw"), QStringLiteral("不代煎")),
+                                 serviceForm(QStringLiteral("paste"), QStringLiteral("膏方"))}
+            << 1;
         QTest::newRow("none") << QStringLiteral("paste") << forms({"汤剂", "不代煎"}) << -1;
     }
     void findsTheServiceForm() {
@@ -221,33 +221,47 @@ private Q_SLOTS:
         QTest::addColumn<double>("total");
         const QJsonObject bag{{QStringLiteral("need_carry_bag"), QStringLiteral("需要")}};
         QTest::newRow("raw") << QStringLiteral("raw") << QJsonObject() << 3
-                             << QStringLiteral("药材总重量=49.5g|制作方式=不代煎（原药材发货）|制作费=¥0") << 0.0;
-        QTest::newRow("decoction") << QStringLiteral("decoction") << QJsonObject() << 2
-                                   << QStringLiteral("药材总重量=33.0g|包装量=200ml|基础制作费=待计算") << 0.0;
+                             << QStringLiteral(
+                                    "药材总重量=49.5g|制作方式=不代煎（原药材发货）|制作费=¥0")
+                             << 0.0;
+        QTest::newRow("decoction")
+            << QStringLiteral("decoction") << QJsonObject() << 2
+            << QStringLiteral("药材总重量=33.0g|包装量=200ml|基础制作费=待计算") << 0.0;
         QTest::newRow("pill without bag rows")
             << QStringLiteral("pill-water")
             << QJsonObject{{QStringLiteral("package_weight"), 5},
                            {QStringLiteral("need_carry_bag"), QStringLiteral("需要")}}
             << 2 << QStringLiteral("药材总重量=33.0g|分装克数=5g/袋|基础制作费=待计算") << 0.0;
-        QTest::newRow("powder in one bag") << QStringLiteral("powder") << QJsonObject() << 1
-                                           << QStringLiteral("药材总重量=16.5g|包装方式=不分装（一袋装）|基础制作费=待计算")
-                                           << 0.0;
+        QTest::newRow("powder in one bag")
+            << QStringLiteral("powder") << QJsonObject() << 1
+            << QStringLiteral("药材总重量=16.5g|包装方式=不分装（一袋装）|基础制作费=待计算")
+            << 0.0;
         QTest::newRow("paste incomplete")
-            << QStringLiteral("paste") << QJsonObject{{QStringLiteral("packaging"), QStringLiteral("瓶装")}} << 1
-            << QStringLiteral("药材总重量=16.5g|辅料类型=未选择|包装类型=瓶装|包装数量=0袋/瓶|说明=需要选择辅料类型、包装方式并填写包装数量")
+            << QStringLiteral("paste")
+            << QJsonObject{{QStringLiteral("packaging"), QStringLiteral("瓶装")}} << 1
+            << QStringLiteral("药材总重量=16.5g|辅料类型=未选择|包装类型=瓶装|包装数量=0袋/"
+                              "瓶|说明=需要选择辅料类型、包装方式并填写包装数量")
             << 0.0;
         QTest::newRow("paste complete")
             << QStringLiteral("paste")
             << QJsonObject{{QStringLiteral("auxiliary_type"), QStringLiteral("蜂蜜")},
                            {QStringLiteral("packaging"), QStringLiteral("袋装")},
                            {QStringLiteral("package_count"), 20}}
-            << 1 << QStringLiteral("药材总重量=16.5g|辅料类型=蜂蜜|包装类型=袋装|包装数量=20袋/瓶|制作费=待计算") << 0.0;
-        QTest::newRow("brew with bags") << QStringLiteral("brew") << bag << 4
-                                        << QStringLiteral("药材总重量=66.0g|包装方式=按付分装|手提袋=需要|手提袋数量=4个|手提袋费=¥6.00|基础制作费=待计算")
-                                        << 6.0;
+            << 1
+            << QStringLiteral(
+                   "药材总重量=16.5g|辅料类型=蜂蜜|包装类型=袋装|包装数量=20袋/瓶|制作费=待计算")
+            << 0.0;
+        QTest::newRow("brew with bags")
+            << QStringLiteral("brew") << bag << 4
+            << QStringLiteral("药材总重量=66.0g|包装方式=按付分装|手提袋=需要|手提袋数量=4个|"
+                              "手提袋费=¥6.00|基础制作费=待计算")
+            << 6.0;
         QTest::newRow("concentrated missing count")
-            << QStringLiteral("pill-concentrated") << QJsonObject{{QStringLiteral("package_weight"), 6}} << 1
-            << QStringLiteral("药材总重量=16.5g|分装克数=6g/袋|包装袋数=未填写|说明=请填写分装克数和包装袋数") << 0.0;
+            << QStringLiteral("pill-concentrated")
+            << QJsonObject{{QStringLiteral("package_weight"), 6}} << 1
+            << QStringLiteral(
+                   "药材总重量=16.5g|分装克数=6g/袋|包装袋数=未填写|说明=请填写分装克数和包装袋数")
+            << 0.0;
     }
     void estimatesLocally() {
         QFETCH(QString, key);
@@ -281,8 +295,10 @@ private Q_SLOTS:
         QCOMPARE(e.draft.calculations(), 0);
         editor.fee().setDelay(1);
         auto gate = std::make_shared<Notifier>();
-        e.draft.transport().on("POST", calculatePath, held(FakeTransport::envelope(feeReply(11)), gate));
+        e.draft.transport().on("POST", calculatePath,
+                               held(FakeTransport::envelope(feeReply(11)), gate));
         e.draft.transport().on("POST", calculatePath, FakeTransport::envelope(feeReply(22)));
+        e.draft.transport().on("POST", calculatePath, FakeTransport::failure());
 
         editor.chooseForm(QStringLiteral("decoction"));
         QVERIFY(e.draft.requested("POST", calculatePath));
@@ -305,7 +321,6 @@ private Q_SLOTS:
         QCOMPARE(editor.fee().breakdown().total, 22.0);
         QCOMPARE(joined(editor.fee().breakdown().rows), QStringLiteral("制作费=¥22"));
 
-        e.draft.transport().on("POST", calculatePath, FakeTransport::failure());
         editor.setChoice(QStringLiteral("package_volume"), QStringLiteral("150"));
         QVERIFY(e.draft.requested("POST", calculatePath, 3));
         QVERIFY(QTest::qWaitFor([&] { return !editor.fee().isCalculating(); }, 20000));

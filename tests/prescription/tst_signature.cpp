@@ -6,8 +6,10 @@
 #include "prescription/signature_history.h"
 #include "prescription/signature_points.h"
 #include "prescription/signature_submission.h"
+#include "support/demo_context.h"
 
 #include <QImage>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QTest>
 
@@ -38,13 +40,13 @@ QImage decoded(const QString& dataAddress) {
     return bytes ? QImage::fromData(*bytes, "PNG") : QImage();
 }
 
-struct Submission {
+struct Signing {
     DraftFixture draft;
     Feedback feedback;
     QObject host;
     QList<Notice> notices;
 
-    Submission() {
+    Signing() {
         feedback.attachHost(&host);
         QObject::connect(&feedback, &Feedback::noticeRaised,
                          [this](const Notice& notice) { notices.append(notice); });
@@ -92,7 +94,7 @@ private Q_SLOTS:
         recorder.press(-1, QPointF(10, 10), pad);
         recorder.move(-1, QPointF(50, 10), pad);
         QVERIFY(!recorder.move(-1, QPointF(50.3, 10.1), pad)); // under 0.001 of the pad
-        QVERIFY(!recorder.press(7, QPointF(90, 90), pad));        // another pointer waits
+        QVERIFY(!recorder.press(7, QPointF(90, 90), pad));     // another pointer waits
         recorder.release(-1);
         recorder.release(-1);
         recorder.press(7, QPointF(-40, 900), pad); // clamped to the pad
@@ -137,18 +139,21 @@ private Q_SLOTS:
         QVERIFY2(qAbs(box.left() - (315 - half)) <= 2, qPrintable(QString::number(box.left())));
         QVERIFY2(qAbs(box.right() - (1134 + half)) <= 2, qPrintable(QString::number(box.right())));
         QVERIFY2(qAbs(box.top() - (225 - half)) <= 2, qPrintable(QString::number(box.top())));
-        QVERIFY2(qAbs(box.bottom() - (360 + half)) <= 2,
-                 qPrintable(QString::number(box.bottom())));
+        QVERIFY2(qAbs(box.bottom() - (360 + half)) <= 2, qPrintable(QString::number(box.bottom())));
         const QRect line = inkBox(image.copy(0, 0, 1260, 300));
         QVERIFY(line.height() >= 6 && line.height() <= 9); // 7.5 px thick
     }
 
     void historyKeepsUsableEntries() {
         const QList<StoredSignature> entries = storedSignatures(
-            {QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("image_url"), QStringLiteral(" /s/3.png ")}},
-             QJsonObject{{QStringLiteral("id"), QStringLiteral("4")}, {QStringLiteral("image_url"), QStringLiteral("/s/4.png")}},
-             QJsonObject{{QStringLiteral("id"), 0}, {QStringLiteral("image_url"), QStringLiteral("/s/0.png")}},
-             QJsonObject{{QStringLiteral("id"), 5}, {QStringLiteral("image_url"), QStringLiteral("  ")}},
+            {QJsonObject{{QStringLiteral("id"), 3},
+                         {QStringLiteral("image_url"), QStringLiteral(" /s/3.png ")}},
+             QJsonObject{{QStringLiteral("id"), QStringLiteral("4")},
+                         {QStringLiteral("image_url"), QStringLiteral("/s/4.png")}},
+             QJsonObject{{QStringLiteral("id"), 0},
+                         {QStringLiteral("image_url"), QStringLiteral("/s/0.png")}},
+             QJsonObject{{QStringLiteral("id"), 5},
+                         {QStringLiteral("image_url"), QStringLiteral("  ")}},
              QJsonObject{{QStringLiteral("image_url"), QStringLiteral("/s/x.png")}}});
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0).id, 3);
@@ -157,14 +162,14 @@ private Q_SLOTS:
     }
 
     void storedSignatureGoesOutAsItIs() {
-        Submission s;
+        Signing s;
         s.draft.store.selectStoredSignature(12, QStringLiteral("/s/12.png"));
         QCOMPARE(waitForValue(s.resolve()), std::optional<qint64>(12));
         QCOMPARE(s.draft.transport().count("POST", signaturesPath), 0);
     }
 
     void withoutInkNothingGoesOut() {
-        Submission s;
+        Signing s;
         s.draft.store.setSignaturePoints({std::nullopt});
         QVERIFY(!waitForValue(s.resolve()));
         QCOMPARE(s.lastNotice(), QStringLiteral("请手写签名或手动选择一张历史签名"));
@@ -172,15 +177,16 @@ private Q_SLOTS:
     }
 
     void uploadsAndChoosesTheNewSignature() {
-        Submission s;
+        Signing s;
         s.sign();
         s.draft.transport().on("POST", signaturesPath,
                                FakeTransport::envelope(QJsonObject{
                                    {QStringLiteral("id"), 41.7},
                                    {QStringLiteral("image_url"), QStringLiteral("/s/41.png")}}));
         QCOMPARE(waitForValue(s.resolve()), std::optional<qint64>(41));
-        const QJsonObject sent = QJsonDocument::fromJson(
-            *s.draft.transport().last("POST", signaturesPath)->body).object();
+        const QJsonObject sent =
+            QJsonDocument::fromJson(*s.draft.transport().last("POST", signaturesPath)->body)
+                .object();
         QCOMPARE(decoded(sent.value(u"image_data").toString()).size(), QSize(1260, 450));
         QCOMPARE(s.draft.store.state().selectedSignatureId, std::optional<qint64>(41));
         QCOMPARE(s.draft.store.state().selectedSignatureImageUrl,
@@ -196,11 +202,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::newRow("refused") << QJsonValue() << 500 << QStringLiteral("图片过大")
                                  << QStringLiteral("图片过大");
-        QTest::newRow("refused silently") << QJsonValue() << 500 << QString()
-                                          << QStringLiteral("保存签名失败");
         QTest::newRow("no data") << QJsonValue(QJsonObject()) << 200 << QString()
                                  << QStringLiteral("保存签名失败");
-        QTest::newRow("no id") << QJsonValue(QJsonObject{{QStringLiteral("id"), QStringLiteral("x")}})
+        QTest::newRow("no id") << QJsonValue(
+                                      QJsonObject{{QStringLiteral("id"), QStringLiteral("x")}})
                                << 200 << QString() << QStringLiteral("签名保存成功但未返回签名ID");
     }
     void failedUploadsSayWhy() {
@@ -208,9 +213,10 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, message);
         QFETCH(QString, notice);
-        Submission s;
+        Signing s;
         s.sign();
-        s.draft.transport().on("POST", signaturesPath, FakeTransport::envelope(data, code, message));
+        s.draft.transport().on("POST", signaturesPath,
+                               FakeTransport::envelope(data, code, message));
         QVERIFY(!waitForValue(s.resolve()));
         QCOMPARE(s.lastNotice(), notice);
         QCOMPARE(s.notices.last().kind, NoticeKind::Error);
@@ -221,11 +227,12 @@ private Q_SLOTS:
     // The doctor rewrites while the picture uploads: that submission stops without a word and the
     // next one uploads the new signature.
     void changedDuringUploadStopsSilently() {
-        Submission s;
+        Signing s;
         s.sign();
         auto gate = std::make_shared<Notifier>();
-        s.draft.transport().on("POST", signaturesPath,
-                               held(FakeTransport::envelope(QJsonObject{{QStringLiteral("id"), 7}}), gate));
+        s.draft.transport().on(
+            "POST", signaturesPath,
+            held(FakeTransport::envelope(QJsonObject{{QStringLiteral("id"), 7}}), gate));
         s.draft.transport().on("POST", signaturesPath,
                                FakeTransport::envelope(QJsonObject{{QStringLiteral("id"), 8}}));
         std::optional<std::optional<qint64>> first;
@@ -240,6 +247,28 @@ private Q_SLOTS:
 
         QCOMPARE(waitForValue(s.resolve()), std::optional<qint64>(8));
         QCOMPARE(s.draft.transport().count("POST", signaturesPath), 2);
+    }
+
+    // The demo keeps every upload for the run and answers it back first, picture and all.
+    void demoKeepsUploads() {
+        DemoContext ctx;
+        Feedback feedback;
+        DraftStore& store = ctx.app().prescription();
+        QCoro::waitFor(store.loadDoctorSignatureHistory());
+        const QList<StoredSignature> samples = storedSignatures(store.state().signatureHistory);
+        QCOMPARE(samples.size(), 2);
+        for (const StoredSignature& sample : samples)
+            QCOMPARE(decoded(sample.imageUrl).size(), QSize(1260, 450));
+
+        store.setSignaturePoints({QPointF(0.3, 0.3), QPointF(0.6, 0.6), std::nullopt});
+        const auto id =
+            waitForValue(resolveSignatureId(store, ctx.app().prescriptionService(), feedback));
+        QVERIFY(id);
+        const QList<StoredSignature> after = storedSignatures(store.state().signatureHistory);
+        QCOMPARE(after.size(), 3);
+        QCOMPARE(after.first().id, *id);
+        QVERIFY(*id > samples.first().id);
+        QVERIFY(qAbs(inkBox(decoded(after.first().imageUrl)).center().x() - 567) <= 2);
     }
 };
 

@@ -56,15 +56,15 @@ DetailAdviceCard::DetailAdviceCard(DetailEditor& editor, QWidget* parent)
       m_method(usageBox(usageMethods(), editor.method(), QStringLiteral("请选择服用方式"))),
       m_frequency(
           usageBox(usageFrequencies(), editor.frequency(), QStringLiteral("请选择服用次数"))),
-      m_instructions(textArea(editor.instructions(),
-                              QStringLiteral("请输入服用方法和注意事项..."), 4, 6)),
+      m_instructions(
+          textArea(editor.instructions(), QStringLiteral("请输入服用方法和注意事项..."), 4, 6)),
       m_note(textArea(editor.note(), QStringLiteral("请输入处方备注信息（选填）..."), 3, 5)),
       m_templateButton(new QPushButton(QStringLiteral("选择模板"))) {
     QVBoxLayout* column = detail::makeCard(this, QStringLiteral("医嘱信息"));
     column->addWidget(
         captioned(detail::makeCaption(QStringLiteral("服用方式"), true, m_method), m_method));
-    column->addWidget(captioned(detail::makeCaption(QStringLiteral("服用次数"), true, m_frequency),
-                                m_frequency));
+    column->addWidget(
+        captioned(detail::makeCaption(QStringLiteral("服用次数"), true, m_frequency), m_frequency));
 
     auto* instructionsHead = new QWidget;
     auto* headRow = new QHBoxLayout(instructionsHead);

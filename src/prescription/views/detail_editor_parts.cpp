@@ -19,9 +19,8 @@ QVBoxLayout* makeCard(QFrame* card, const QString& title) {
 
 QLabel* makeCaption(const QString& text, bool required, QWidget* buddy) {
     const QString escaped = text.toHtmlEscaped();
-    auto* label = new QLabel(required ? QStringLiteral("<span style=\"color:#D93F3F\">*</span> ") +
-                                            escaped
-                                      : escaped);
+    auto* label = new QLabel(
+        required ? QStringLiteral("<span style=\"color:#D93F3F\">*</span> ") + escaped : escaped);
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setTextFormat(Qt::RichText);
     if (buddy) {

@@ -44,8 +44,7 @@ QWidget* captioned(const QString& caption, bool required, QWidget* field) {
 
 } // namespace
 
-DetailProcessingCard::DetailProcessingCard(DetailEditor& editor, bool showAllFees,
-                                           QWidget* parent)
+DetailProcessingCard::DetailProcessingCard(DetailEditor& editor, bool showAllFees, QWidget* parent)
     : QFrame(parent), m_editor(editor), m_weight(new QLabel), m_fields(new QVBoxLayout),
       m_fee(new FeePreviewCard(editor, showAllFees)) {
     QVBoxLayout* column = detail::makeCard(this, QStringLiteral("制作方式"));
@@ -156,8 +155,7 @@ void DetailProcessingCard::refresh() {
         if (field.type == FieldType::Select) {
             const auto buttons = widget->findChildren<QPushButton*>();
             for (QPushButton* button : buttons)
-                button->setChecked(
-                    m_editor.isChosen(field, button->property("option").toString()));
+                button->setChecked(m_editor.isChosen(field, button->property("option").toString()));
         } else if (field.type == FieldType::Dropdown) {
             auto* box = static_cast<QComboBox*>(widget);
             box->setCurrentIndex(

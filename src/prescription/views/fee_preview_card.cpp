@@ -53,7 +53,8 @@ FeePreviewCard::FeePreviewCard(DetailEditor& editor, bool showAll, QWidget* pare
 void FeePreviewCard::render() {
     const DosageFormEntry* form = m_editor.form();
     setVisible(m_editor.formKey().has_value());
-    m_title->setText((form ? form->name : QStringLiteral("未知")) + QStringLiteral(" - 制作费明细"));
+    m_title->setText((form ? form->name : QStringLiteral("未知")) +
+                     QStringLiteral(" - 制作费明细"));
     const FeePreviewer& fee = m_editor.fee();
     m_spinner->setVisible(fee.isCalculating());
     while (QLayoutItem* item = m_rows->takeAt(0)) {
@@ -74,9 +75,8 @@ void FeePreviewCard::render() {
         m_rows->addLayout(row);
     }
     m_divider->setVisible(!rows.isEmpty());
-    m_total->setText(fee.isCalculating()
-                         ? QStringLiteral("计算中...")
-                         : u'¥' + QString::number(fee.breakdown().total, 'f', 2));
+    m_total->setText(fee.isCalculating() ? QStringLiteral("计算中...")
+                                         : u'¥' + QString::number(fee.breakdown().total, 'f', 2));
 }
 
 QStringList FeePreviewCard::shownRows() const {

@@ -39,9 +39,8 @@ public:
         : QObject(widget), m_widget(widget), m_text(std::move(text)) {
         m_timer.setSingleShot(true);
         m_timer.setInterval(delayMs);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QToolTip::showText(QCursor::pos(), m_text(), m_widget);
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { QToolTip::showText(QCursor::pos(), m_text(), m_widget); });
         widget->installEventFilter(this);
     }
 
@@ -300,7 +299,8 @@ void SignatureCard::requestPicture(const QString& address) {
                    [self, address](const std::optional<QImage>& picture) {
                        if (self) // after the render that asked for it has finished
                            QMetaObject::invokeMethod(
-                               self, [self, address, picture] {
+                               self,
+                               [self, address, picture] {
                                    if (self)
                                        self->pictureArrived(address, picture);
                                },
