@@ -30,14 +30,14 @@ void addWave(SignaturePoints& points, double from, double to, double middle, dou
 
 SignaturePoints sampleStrokes(int variant) {
     SignaturePoints points;
-    const double lean = variant == 0 ? 0.0 : 0.04;
-    addWave(points, 0.10, 0.30, 0.46 + lean, 0.16, 1.5);
+    const double lean = variant == 0 ? 0.0 : 0.06;
+    addWave(points, 0.10, 0.30, 0.46 + lean, 0.16, variant == 0 ? 1.5 : 1.0);
     points.append(QPointF(0.22, 0.22 + lean));
     points.append(QPointF(0.26, 0.74 + lean));
     points.append(std::nullopt);
-    addWave(points, 0.36, 0.62, 0.50 - lean, 0.12, 2.5);
-    addWave(points, 0.66, 0.90, 0.44 + lean, 0.10 + lean, 1.0);
-    addWave(points, 0.14, 0.86, 0.80, 0.02, 0.5);
+    addWave(points, 0.36, 0.62, 0.50 - lean, 0.12, variant == 0 ? 2.5 : 1.5);
+    addWave(points, 0.66, 0.90, 0.44 + lean, 0.10 + lean, variant == 0 ? 1.0 : 2.0);
+    addWave(points, 0.14, 0.86, 0.80, 0.02 + lean / 2, 0.5);
     return points;
 }
 

@@ -164,6 +164,7 @@ SignatureCard::SignatureCard(AppContext& app, QWidget* parent)
     static_cast<QLabel*>(m_historyEmpty)->setAlignment(Qt::AlignCenter);
     m_thumbs->setContentsMargins(0, 0, 0, 0);
     m_thumbs->setSpacing(10);
+    m_thumbs->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_history->addWidget(m_historyLoading);
     m_history->addWidget(m_historyEmpty);
     m_history->addWidget(m_historyList);

@@ -175,8 +175,7 @@ SignaturePadDialog::SignaturePadDialog(QWidget* host)
 
     auto* cancel = new QPushButton(QStringLiteral("取消"));
     m_confirm->setProperty("variant", QStringLiteral("primary"));
-    footerLayout()->addWidget(m_clear);
-    footerLayout()->addStretch(1);
+    footerLayout()->insertWidget(0, m_clear); // left, the frame's stretch keeps the others right
     footerLayout()->addWidget(cancel);
     footerLayout()->addWidget(m_confirm);
     connect(m_clear, &QPushButton::clicked, m_surface, &SignatureSurface::clear);

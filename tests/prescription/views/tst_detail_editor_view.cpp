@@ -82,8 +82,10 @@ struct Screen {
     }
     void shoot(const QString& name) {
         const QString dir = qEnvironmentVariable("HC_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(300); // widgets added a moment ago show on the next turn
+        window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 };
 

@@ -36,8 +36,10 @@ void pen(QWidget* surface, QEvent::Type type, QPointF position) {
 
 void shoot(QWidget* window, const QString& name) {
     const QString dir = qEnvironmentVariable("HC_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(300); // widgets added a moment ago show on the next turn
+    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 struct Host {
