@@ -16,6 +16,7 @@ namespace hc {
 namespace {
 
 using FieldType = DosageFormField::Type;
+constexpr int maxDoseDigits = 4; // beyond 9999 doses the count no longer fits the service's numbers
 
 QString dosesAsText(double doses) {
     return doses > 0 ? QString::number(doses, 'g', 15) : QString();
@@ -53,7 +54,7 @@ const DosageFormEntry* DetailEditor::form() const {
 void DetailEditor::setDosesText(const QString& typed) {
     QString digits;
     for (const QChar c : typed)
-        if (c >= u'0' && c <= u'9')
+        if (c >= u'0' && c <= u'9' && digits.size() < maxDoseDigits)
             digits.append(c);
     const double parsed = digits.isEmpty() ? 0 : digits.toDouble();
     const double doses = parsed > 0 && std::isfinite(parsed) ? parsed : 0;

@@ -35,7 +35,7 @@ public:
     QString dosesText() const { return m_dosesText; }
     double doses() const { return m_doses; }
     bool dosesValid() const { return isWholeDoses(m_doses); }
-    // Keeps the digits only; the doses become the number when above 0, else 0.
+    // Keeps the digits only (at most four); the doses become the number when above 0, else 0.
     void setDosesText(const QString& typed);
     void decreaseDoses(); // only above 1
     void increaseDoses();

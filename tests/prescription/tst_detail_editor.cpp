@@ -109,6 +109,8 @@ private Q_SLOTS:
         editor.setDosesText(QStringLiteral("1a2"));
         QCOMPARE(editor.dosesText(), QStringLiteral("12"));
         QCOMPARE(editor.doses(), 12.0);
+        editor.setDosesText(QStringLiteral("99999999999999999999"));
+        QCOMPARE(editor.dosesText(), QStringLiteral("9999"));
         editor.setDosesText(QStringLiteral("0"));
         QVERIFY(!editor.dosesValid());
         editor.increaseDoses();

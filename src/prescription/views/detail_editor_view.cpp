@@ -81,7 +81,8 @@ void DetailEditorView::save() {
         return;
     }
     m_saved = true;
-    m_context.router.back();
+    if (!m_context.router.back()) // opened directly: the form is where the details belong
+        m_context.router.push(routeNames::prescription);
 }
 
 void registerDetailEditorView(ViewRegistry& registry) {
