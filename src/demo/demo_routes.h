@@ -13,6 +13,8 @@ void registerAuthRoutes(DemoRoutes& routes);
 void registerProfileRoutes(DemoRoutes& routes);
 void registerPaymentCapabilityRoutes(DemoRoutes& routes);
 void registerPrescriptionRoutes(DemoRoutes& routes);
+// The stored signatures: two samples and every upload of the run; among the prescription routes.
+void registerSignatureRoutes(DemoRoutes& routes);
 // GET /addresses sits among the prescription routes, the rest after the patient routes.
 void registerAddressListRoute(DemoRoutes& routes);
 void registerAddressRoutes(DemoRoutes& routes);

@@ -85,25 +85,6 @@ DemoReply calculate(DemoCall& call) {
     return DemoReply::ok(priceDemoPrescription(samples(call), asRecord(call.body)));
 }
 
-DemoReply signatures(DemoCall& call) {
-    return DemoReply::ok(samples(call).signatures);
-}
-
-DemoReply saveSignature(DemoCall& call) {
-    const QJsonObject body = asRecord(call.body);
-    const QString image = toText(body.value(u"image_data"));
-    if (!image.startsWith(u"data:image/png;base64,"))
-        return DemoReply::error(400, QStringLiteral("签名图片格式不正确"));
-    QJsonArray& saved = samples(call).signatures;
-    const QJsonObject signature{
-        {QStringLiteral("id"), static_cast<double>(saved.size() + 1)},
-        {QStringLiteral("image_url"), image},
-        {QStringLiteral("source_platform"), body.value(u"source_platform")},
-        {QStringLiteral("created_at"), call.clock.now().toString(Qt::ISODate)}};
-    saved.prepend(signature);
-    return DemoReply::ok(signature);
-}
-
 qint64 freshRecordId(const DemoRecordBook& book) {
     qint64 id = 0;
     do
@@ -166,8 +147,7 @@ void registerPrescriptionRoutes(DemoRoutes& routes) {
     routes.add("GET", QStringLiteral("/prescription/clinic-info"), clinicInfo);
     routes.add("GET", QStringLiteral("/prescription/medicines/search"), searchMedicines);
     routes.add("POST", QStringLiteral("/prescription/calculate"), calculate);
-    routes.add("GET", QStringLiteral("/prescription/signatures"), signatures);
-    routes.add("POST", QStringLiteral("/prescription/signatures"), saveSignature);
+    registerSignatureRoutes(routes);
     routes.add("POST", QStringLiteral("/prescription/create"), createPrescription);
 }
 

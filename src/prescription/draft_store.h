@@ -111,6 +111,8 @@ public:
     void setSignaturePoints(const SignaturePoints& points);
     void selectStoredSignature(std::optional<qint64> id, std::optional<QString> imageUrl);
     void clearSignature();
+    // Moves with every change of the signature, so an upload can tell it is still current.
+    quint64 signatureRevision() const { return m_signatureRevision; }
 
 Q_SIGNALS:
     void changed(hc::DraftStore::Aspects aspects);
@@ -140,6 +142,7 @@ private:
     quint64 m_searchGeneration = 0;
     quint64 m_accountGeneration = 0;
     quint64 m_medicinesRevision = 0; // moved by every edit of the herb list, not by prices
+    quint64 m_signatureRevision = 0;
     int m_recalculationSuppressed = 0;
     bool m_submitting = false;
     bool m_addressLocked = false;

@@ -11,6 +11,14 @@
 #include "frame/views/app_sidebar.h"
 #include "frame/views/feedback_host.h"
 #include "frame/views/home_layout.h"
+#include "prescription/detail_editor.h"
+#include "prescription/draft_store.h"
+#include "prescription/views/detail_advice_card.h"
+#include "prescription/views/detail_advice_picker.h"
+#include "prescription/views/detail_editor_view.h"
+#include "prescription/views/detail_processing_card.h"
+#include "prescription/views/signature_card.h"
+#include "prescription/views/signature_pad.h"
 #include "session/views/login_view.h"
 #include "settings/profile_store.h"
 #include "settings/views/address_edit_dialog.h"
@@ -21,7 +29,9 @@
 #include "ui/view_context.h"
 #include "window/close_dialogs.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -136,6 +146,113 @@ void addressDialog(TourDriver& d) {
     d.go(routeNames::workbench);
 }
 
+// The detail editor for a decoction and for a concentrated pill, and its advice templates.
+void detailEditor(TourDriver& d) {
+    DraftStore& store = d.context().app.prescription();
+    QCoro::waitFor(store.initialize());
+    const QList<std::pair<qint64, QString>> herbs{{100, QStringLiteral("黄芪")},
+                                                  {105, QStringLiteral("当归")},
+                                                  {102, QStringLiteral("白术")}};
+    for (const auto& [id, name] : herbs) {
+        MedicineItem item;
+        item.id = id;
+        item.name = name;
+        item.dosage = id == 100 ? 15 : 10;
+        store.addMedicine(item);
+    }
+    if (!d.go(routeNames::detailEditor))
+        return d.complain(QStringLiteral("the detail editor did not open"));
+    DetailEditorView* view = nullptr; // the one on screen; an earlier visit's may linger
+    for (DetailEditorView* candidate : d.window()->findChildren<DetailEditorView*>())
+        if (candidate->isVisible())
+            view = candidate;
+    if (!view)
+        return d.complain(QStringLiteral("no detail editor"));
+    DetailProcessingCard* processing = view->processingCard();
+    processing->formButton(QStringLiteral("decoction"))->click();
+    processing->dosesField()->setText(QStringLiteral("7"));
+    Q_EMIT processing->dosesField()->textEdited(QStringLiteral("7"));
+    DetailAdviceCard* advice = view->adviceCard();
+    for (QComboBox* box : {advice->methodBox(), advice->frequencyBox()}) {
+        box->setCurrentIndex(box == advice->methodBox() ? 0 : 1);
+        Q_EMIT box->activated(box->currentIndex());
+    }
+    advice->instructionsField()->setPlainText(QStringLiteral("每日一剂，水煎两次\n早晚饭后温服"));
+    d.settle(1200);
+    d.shoot(QStringLiteral("detail-editor-decoction"));
+
+    processing->formButton(QStringLiteral("pill-concentrated"))->click();
+    d.settle(200);
+    for (const auto& [key, text] :
+         {std::pair{QStringLiteral("package_weight"), QStringLiteral("6")},
+          std::pair{QStringLiteral("package_count"), QStringLiteral("30")}}) {
+        if (auto* field = qobject_cast<QLineEdit*>(processing->fieldWidget(key)))
+            QTest::keyClicks(field, text);
+    }
+    if (QWidget* bag = processing->fieldWidget(QStringLiteral("need_carry_bag"))) {
+        const auto choices = bag->findChildren<QPushButton*>();
+        if (choices.size() == 2)
+            choices.at(1)->click();
+    }
+    d.settle(1200);
+    d.shoot(QStringLiteral("detail-editor-pill"));
+
+    advice->templateButton()->click();
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-advice-templates"));
+    view->picker()->closeModal();
+    d.settle(300);
+    view->save();
+    d.settle(300);
+    d.go(routeNames::workbench);
+}
+
+// The signature card as the prescription form holds it: the stored signatures, then the pad
+// with a handwritten signature and the card signed with it.
+void signature(TourDriver& d) {
+    auto* root = qobject_cast<AppRoot*>(d.window());
+    HomeLayout* home = root ? root->home() : nullptr;
+    if (!home)
+        return d.complain(QStringLiteral("no home frame for the signature card"));
+    auto* stage = new QWidget(home);
+    stage->setObjectName(QStringLiteral("pageBackground"));
+    stage->setAttribute(Qt::WA_StyledBackground);
+    const QRect content = home->rect().adjusted(home->sidebar()->width(), 0, 0, 0);
+    stage->setGeometry(content);
+    auto* card = new SignatureCard(d.context().app, stage);
+    card->setGeometry(24, 24, 560, 440);
+    stage->show();
+    DraftStore& store = d.context().app.prescription();
+    if (!d.waitUntil([&] { return card->historyEntries().size() >= 2; }))
+        d.complain(QStringLiteral("the stored signatures did not load"));
+    d.settle(600);
+    d.shoot(QStringLiteral("signature-card-history"));
+
+    card->openPad(false);
+    d.settle(900);
+    SignatureSurface* surface = card->pad()->surface();
+    const QList<QList<QPoint>> strokes{
+        {{70, 150}, {95, 95}, {120, 70}, {135, 110}, {125, 165}, {150, 150}},
+        {{175, 80}, {180, 175}},
+        {{210, 120}, {240, 95}, {265, 130}, {290, 100}, {320, 140}, {350, 110}},
+        {{380, 95}, {410, 160}, {440, 90}, {470, 150}, {520, 120}},
+        {{90, 190}, {300, 200}, {560, 185}}};
+    for (const QList<QPoint>& stroke : strokes) {
+        QTest::mousePress(surface, Qt::LeftButton, {}, stroke.first());
+        for (const QPoint& point : stroke)
+            QTest::mouseMove(surface, point);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, stroke.last());
+    }
+    d.settle(300);
+    d.shoot(QStringLiteral("dialog-signature-pad"));
+    card->pad()->confirmButton()->click();
+    d.settle(600);
+    d.shoot(QStringLiteral("signature-card-signed"));
+    delete stage;
+    store.clearSignature();
+    d.settle(300);
+}
+
 // The close flow's two questions, each answered with "cancel" so nothing is stored.
 void closeDialogs(TourDriver& d, CloseDialogs& dialogs) {
     dialogs.askBehavior();
@@ -165,6 +282,8 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     addressDialog(driver);
     templateTour(driver);
     recognitionTour(driver);
+    detailEditor(driver);
+    signature(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);
 }
