@@ -1,6 +1,7 @@
 #include "tour_steps.h"
 
 #include "tour_driver.h"
+#include "tour_payments.h"
 
 #include "app/app_context.h"
 #include "core/auth/auth_store.h"
@@ -162,6 +163,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
         return;
     homeScreens(driver);
     addressDialog(driver);
+    paymentDialogs(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);
 }
