@@ -103,7 +103,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"picture.png"_s);
         if (accept) {
             dialog->selectFile(path);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();
         } else {
             dialog->reject();
         }

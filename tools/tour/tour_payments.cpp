@@ -44,14 +44,13 @@ struct DemoOrder {
 // A prescription submitted to the demo backend, as the prescription form would.
 std::optional<DemoOrder> submitOrder(TourDriver& d) {
     ServiceClient& service = d.context().app.service();
-    const QJsonObject body{
-        {QStringLiteral("doses"), 7},
-        {QStringLiteral("dosage_form"), QStringLiteral("decoction")},
-        {QStringLiteral("items"),
-         QJsonArray{
-             QJsonObject{{QStringLiteral("herb_id"), 100}, {QStringLiteral("quantity"), 12}},
-             QJsonObject{{QStringLiteral("herb_id"), 103}, {QStringLiteral("quantity"), 9}},
-             QJsonObject{{QStringLiteral("herb_id"), 107}, {QStringLiteral("quantity"), 6}}}}};
+    QJsonArray items;
+    for (const auto& [herb, grams] : {std::pair{100, 12}, std::pair{103, 9}, std::pair{107, 6}})
+        items.append(
+            QJsonObject{{QStringLiteral("herb_id"), herb}, {QStringLiteral("quantity"), grams}});
+    const QJsonObject body{{QStringLiteral("doses"), 7},
+                           {QStringLiteral("dosage_form"), QStringLiteral("decoction")},
+                           {QStringLiteral("items"), items}};
     const ServiceResult created =
         QCoro::waitFor(service.post(QStringLiteral("/prescription/create"), body));
     if (!created.success)
@@ -170,6 +169,7 @@ void delegatedPayments(TourDriver& d, const DemoOrder& paidOrder) {
 } // namespace
 
 void paymentDialogs(TourDriver& d) {
+    d.settle(3500); // the notices of the screen before fade
     const std::optional<DemoOrder> order = submitOrder(d);
     if (!order)
         return d.complain(QStringLiteral("the demo prescription for the payments was refused"));

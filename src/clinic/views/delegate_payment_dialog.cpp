@@ -12,11 +12,13 @@
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,11 +64,10 @@ DelegatePaymentDialog::DelegatePaymentDialog(const ViewContext& context, QWidget
     badge->setIcon(theme::primary, QStringLiteral("share"));
     iconLayout()->addWidget(badge);
 
-    m_pages = new QStackedWidget;
-    m_pages->addWidget(m_loadingPage = buildLoadingPage());
-    m_pages->addWidget(m_failedPage = buildFailedPage());
-    m_pages->addWidget(m_infoPage = buildInfoPage());
-    bodyLayout()->addWidget(m_pages);
+    // One page at a time; a hidden page takes no room, so each state is as tall as it needs.
+    bodyLayout()->addWidget(m_loadingPage = buildLoadingPage());
+    bodyLayout()->addWidget(m_failedPage = buildFailedPage());
+    bodyLayout()->addWidget(m_infoPage = buildInfoPage());
     buildFooter();
 
     connect(m_flow.get(), &DelegatePaymentFlow::changed, this, &DelegatePaymentDialog::render);
@@ -117,16 +118,17 @@ QWidget* DelegatePaymentDialog::buildInfoPage() {
 
     auto* summary = new QFrame;
     summary->setObjectName(QStringLiteral("paymentSummary"));
-    auto* summaryColumn = new QVBoxLayout(summary);
-    summaryColumn->setContentsMargins(16, 12, 16, 12);
-    summaryColumn->setSpacing(4);
+    auto* summaryGrid = new QGridLayout(summary);
+    summaryGrid->setContentsMargins(16, 12, 16, 12);
+    summaryGrid->setHorizontalSpacing(12);
+    summaryGrid->setVerticalSpacing(2);
     m_amountCaption = plainLabel(QStringLiteral("summaryCaption"));
     m_amount = plainLabel(QStringLiteral("paymentAmount"));
     m_prescriptionNo = plainLabel(QStringLiteral("summaryCaption"));
     m_prescriptionNo->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    summaryColumn->addWidget(m_amountCaption);
-    summaryColumn->addWidget(m_amount);
-    summaryColumn->addWidget(m_prescriptionNo);
+    summaryGrid->addWidget(m_amountCaption, 0, 0);
+    summaryGrid->addWidget(m_prescriptionNo, 0, 1, Qt::AlignRight);
+    summaryGrid->addWidget(m_amount, 1, 0, 1, 2);
     column->addWidget(summary);
 
     m_qrCard = new QFrame;
@@ -135,11 +137,11 @@ QWidget* DelegatePaymentDialog::buildInfoPage() {
     auto* qrColumn = new QVBoxLayout(m_qrCard);
     qrColumn->setContentsMargins(16, 16, 16, 14);
     qrColumn->setSpacing(8);
-    m_qr = new QrPicture(176, QStringLiteral("患者支付二维码，请使用微信扫码"));
+    m_qr = new QrPicture(150, QStringLiteral("患者支付二维码，请使用微信扫码"));
     m_qrUnavailable = plainLabel(QStringLiteral("qrUnavailable"));
     m_qrUnavailable->setWordWrap(true);
     m_qrUnavailable->setAlignment(Qt::AlignCenter);
-    m_qrUnavailable->setMinimumHeight(96);
+    m_qrUnavailable->setMinimumHeight(80);
     QLabel* caption = plainLabel(QStringLiteral("qrCaption"));
     caption->setText(QStringLiteral("患者使用微信扫码或打开链接即可付款"));
     caption->setAlignment(Qt::AlignCenter);
@@ -190,7 +192,7 @@ QWidget* DelegatePaymentDialog::buildInfoPage() {
     m_linkToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_linkToggle->setCheckable(true);
     m_linkToggle->setCursor(Qt::PointingHandCursor);
-    connect(m_linkToggle, &QToolButton::clicked, m_flow.get(), &DelegatePaymentFlow::toggleLink);
+    connect(m_linkToggle, &QToolButton::clicked, this, &DelegatePaymentDialog::toggleLink);
     column->addWidget(m_linkToggle, 0, Qt::AlignLeft);
     m_link = plainLabel(QStringLiteral("delegateLink"));
     m_link->setWordWrap(true);
@@ -210,6 +212,17 @@ void DelegatePaymentDialog::buildFooter() {
     footerLayout()->addWidget(m_refresh);
     footerLayout()->addWidget(m_retry);
     footerLayout()->addWidget(m_close);
+}
+
+void DelegatePaymentDialog::toggleLink() {
+    m_flow->toggleLink();
+    if (!m_flow->state().linkShown)
+        return;
+    // The link opens at the foot of the dialog: bring it into view once it has its size.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("modalScroll")))
+            scroll->ensureWidgetVisible(m_link);
+    });
 }
 
 void DelegatePaymentDialog::start(QJsonValue prescriptionId) {
@@ -237,8 +250,9 @@ void DelegatePaymentDialog::finish(bool paid) {
 void DelegatePaymentDialog::render() {
     const DelegatePaymentState& state = m_flow->state();
     const bool hasInfo = state.info.has_value();
-    m_pages->setCurrentWidget(state.loading ? m_loadingPage
-                                            : (hasInfo ? m_infoPage : m_failedPage));
+    m_loadingPage->setVisible(state.loading);
+    m_failedPage->setVisible(!state.loading && !hasInfo);
+    m_infoPage->setVisible(!state.loading && hasInfo);
     m_failedText->setText(state.noteText.isEmpty() ? QStringLiteral("获取患者支付信息失败")
                                                    : state.noteText);
     if (hasInfo && !state.loading)

@@ -10,7 +10,6 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace hc {
@@ -53,11 +52,11 @@ private:
     void renderInfo();
     void renderQr(bool usable);
     void finish(bool paid);
+    void toggleLink();
 
     std::unique_ptr<DesktopOperations> m_ownDesktop;
     std::unique_ptr<AppActivity> m_ownActivity;
     std::unique_ptr<DelegatePaymentFlow> m_flow;
-    QStackedWidget* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_failedPage = nullptr;
     QWidget* m_infoPage = nullptr;

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -229,6 +230,11 @@ void OnlinePaymentDialog::render() {
     setStyleProperty(m_main, "method", methodKey(method));
     m_main->setBusy(state.busy);
     m_main->setEnabled(!state.busy);
+    // The button's own hint knows nothing of its label: it is as wide as label and spinner.
+    for (QWidget* part : m_main->findChildren<QWidget*>())
+        part->ensurePolished();
+    m_main->layout()->invalidate();
+    m_main->setMinimumWidth(m_main->layout()->totalMinimumSize().width() + 24);
 }
 
 void OnlinePaymentDialog::renderQr() {
@@ -262,10 +268,12 @@ void OnlinePaymentDialog::renderMessage() {
     m_messageIcon->setPixmap(svgPixmap(error ? QStringLiteral("error") : QStringLiteral("info"),
                                        error ? theme::danger : theme::textTertiary, 18,
                                        devicePixelRatioF()));
-    setStyleProperty(m_message, "kind",
-                     error ? QStringLiteral("error")
-                           : (waiting ? QStringLiteral("waiting") : QStringLiteral("info")));
-    setStyleProperty(m_message, "method", methodKey(m_flow->state().method));
+    const QString kind = error ? QStringLiteral("error")
+                               : (waiting ? QStringLiteral("waiting") : QStringLiteral("info"));
+    for (QWidget* part : {static_cast<QWidget*>(m_message), static_cast<QWidget*>(m_messageText)}) {
+        setStyleProperty(part, "kind", kind);
+        setStyleProperty(part, "method", methodKey(m_flow->state().method));
+    }
     m_messageText->setText(message.lines.join(u'\n'));
 }
 

@@ -68,16 +68,13 @@ void QrPicture::paintEvent(QPaintEvent*) {
     if (m_image.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Enlarged modules stay sharp-edged; a picture larger than the box is reduced smoothly so
+    // that every module keeps its share.
+    const int device = int(width() * devicePixelRatioF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          qMax(m_image.width(), m_image.height()) > device);
     painter.fillRect(rect(), Qt::white);
-    // Whole device pixels per source pixel where the picture is small enough; the rest fills.
-    const qreal dpr = devicePixelRatioF();
-    const int device = int(width() * dpr);
-    const int source = qMax(m_image.width(), m_image.height());
-    const int scale = source <= device ? device / source : 0;
-    const qreal drawn = scale > 0 ? qreal(source * scale) / dpr : qreal(width());
-    const QRectF target((width() - drawn) / 2, (height() - drawn) / 2, drawn, drawn);
-    painter.drawImage(target, m_image);
+    painter.drawImage(QRectF(rect()), m_image);
 }
 
 std::optional<QByteArray> decodeImageDataAddress(const QString& address) {

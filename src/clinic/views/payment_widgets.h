@@ -32,7 +32,7 @@ private:
     QString m_iconName;
 };
 
-// A QR picture kept crisp: modules are scaled whole, never smoothed.
+// A QR picture that fills its square box, kept crisp when enlarged.
 class QrPicture : public QLabel {
     Q_OBJECT
 public:

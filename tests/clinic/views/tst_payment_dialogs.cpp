@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -245,13 +246,13 @@ private Q_SLOTS:
 
     void demoPaymentIsReportedOnceAndCloses() {
         Host<DemoContext> host;
-        const ServiceResult submitted = settled(host.ctx.app().service().post(
-            u"/prescription/create"_s,
-            QJsonObject{
-                {u"doses"_s, 7},
-                {u"dosage_form"_s, u"decoction"_s},
-                {u"items"_s, QJsonArray{QJsonObject{{u"herb_id"_s, 100}, {u"quantity"_s, 10}},
-                                        QJsonObject{{u"herb_id"_s, 101}, {u"quantity"_s, 6}}}}}));
+        QJsonArray items;
+        items.append(QJsonObject{{u"herb_id"_s, 100}, {u"quantity"_s, 10}});
+        items.append(QJsonObject{{u"herb_id"_s, 101}, {u"quantity"_s, 6}});
+        const QJsonObject prescription{
+            {u"doses"_s, 7}, {u"dosage_form"_s, u"decoction"_s}, {u"items"_s, items}};
+        const ServiceResult submitted =
+            settled(host.ctx.app().service().post(u"/prescription/create"_s, prescription));
         QVERIFY(submitted.success);
         const QJsonObject order = submitted.data.toObject();
 
