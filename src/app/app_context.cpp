@@ -1,5 +1,7 @@
 #include "app/app_context.h"
 
+#include "clinic/delegate_payment_service.h"
+#include "clinic/payment_service.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_store.h"
 #include "core/clock.h"
@@ -42,7 +44,9 @@ AppContext::AppContext(Parts parts)
       m_templateService(std::make_unique<TemplateService>(*m_service)),
       m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
       m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
-                                                  *m_templateService, *m_auth)) {
+                                                  *m_templateService, *m_auth)),
+      m_paymentService(std::make_unique<PaymentService>(*m_service)),
+      m_delegatePaymentService(std::make_unique<DelegatePaymentService>(*m_service)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     m_auth->onAccountChange(m_profile.get(), [store = m_profile.get()] { store->clear(); });

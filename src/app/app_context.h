@@ -16,8 +16,10 @@ class AuthStore;
 class AddressService;
 class AddressStore;
 class Clock;
+class DelegatePaymentService;
 class DeliveryPackagingService;
 class DraftStore;
+class PaymentService;
 class PrescriptionService;
 class ProfileService;
 class ProfileStore;
@@ -63,6 +65,8 @@ public:
     TemplatesStore& templates() { return *m_templates; }
     // The prescription draft store.
     DraftStore& prescription() { return *m_prescription; }
+    PaymentService& paymentService() { return *m_paymentService; }
+    DelegatePaymentService& delegatePaymentService() { return *m_delegatePaymentService; }
 
 private:
     BuildSettings m_settings;
@@ -84,6 +88,8 @@ private:
     std::unique_ptr<TemplateService> m_templateService;
     std::unique_ptr<TemplatesStore> m_templates;
     std::unique_ptr<DraftStore> m_prescription;
+    std::unique_ptr<PaymentService> m_paymentService;
+    std::unique_ptr<DelegatePaymentService> m_delegatePaymentService;
 };
 
 } // namespace hc

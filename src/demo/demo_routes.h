@@ -20,5 +20,6 @@ void registerAddressListRoute(DemoRoutes& routes);
 void registerAddressRoutes(DemoRoutes& routes);
 void registerTemplateRoutes(DemoRoutes& routes);
 void registerOcrRoutes(DemoRoutes& routes);
+void registerPaymentRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

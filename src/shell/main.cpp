@@ -17,6 +17,7 @@
 #include "shell/shell.h"
 #include "shell/single_instance.h"
 #include "shell/updater/updater_commands.h"
+#include "ui/system_desktop_operations.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
 #include "window/app_activity.h"
@@ -63,7 +64,8 @@ int main(int argc, char* argv[]) {
     closeFlow.setDraftSource([draft = &context->prescription()] { return draft->hasDraft(); });
     AppActivity activity;
     new ActivityFeed(&window, activity);
-    const ViewContext view{*context, router, feedback, commands, &closeFlow, &activity};
+    SystemDesktopOperations desktop(&window);
+    const ViewContext view{*context, router, feedback, commands, &closeFlow, &activity, &desktop};
     ViewRegistry registry;
     registerAppViews(registry);
 

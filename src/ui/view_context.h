@@ -5,6 +5,7 @@ namespace hc {
 class AppActivity;
 class AppContext;
 class CloseFlow;
+class DesktopOperations;
 class Feedback;
 class Router;
 class ShellCommands;
@@ -18,6 +19,7 @@ struct ViewContext {
     ShellCommands& commands;
     CloseFlow* closeFlow = nullptr;  // the close button's flow; the settings page reads it
     AppActivity* activity = nullptr; // whether the doctor is working in the window
+    DesktopOperations* desktop = nullptr; // browser, clipboard and save dialog
 };
 
 } // namespace hc

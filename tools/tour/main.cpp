@@ -1,6 +1,7 @@
 // The screen tour: builds the workstation's interface on the demo backend, signs in, visits
 // every screen and dialog, and writes one PNG per screen into a folder it prints.
 #include "tour_driver.h"
+#include "tour_payments.h"
 #include "tour_steps.h"
 
 #include "app/app_context.h"
@@ -84,7 +85,8 @@ int main(int argc, char* argv[]) {
     CloseDialogs closeDialogs;
     CloseFlow closeFlow(closeSettings, closeDialogs, commands);
     AppActivity activity;
-    const ViewContext view{context, router, feedback, commands, &closeFlow, &activity};
+    tour::TourDesktop desktop;
+    const ViewContext view{context, router, feedback, commands, &closeFlow, &activity, &desktop};
     ViewRegistry registry;
     registerAppViews(registry);
 

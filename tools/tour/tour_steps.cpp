@@ -2,6 +2,7 @@
 
 #include "template_tour.h"
 #include "tour_driver.h"
+#include "tour_payments.h"
 
 #include "app/app_context.h"
 #include "core/auth/auth_store.h"
@@ -284,6 +285,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     recognitionTour(driver);
     detailEditor(driver);
     signature(driver);
+    paymentDialogs(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);
 }
