@@ -1,5 +1,8 @@
 #include "app/app_context.h"
 
+#include "clinic/order_service.h"
+#include "clinic/records_service.h"
+#include "clinic/records_store.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_store.h"
 #include "core/clock.h"
@@ -42,7 +45,10 @@ AppContext::AppContext(Parts parts)
       m_templateService(std::make_unique<TemplateService>(*m_service)),
       m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
       m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
-                                                  *m_templateService, *m_auth)) {
+                                                  *m_templateService, *m_auth)),
+      m_recordsService(std::make_unique<RecordsService>(*m_service, *m_clock)),
+      m_orderService(std::make_unique<OrderService>(*m_service, *m_clock)),
+      m_records(std::make_unique<RecordsStore>(*m_recordsService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))

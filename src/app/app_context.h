@@ -18,9 +18,12 @@ class AddressStore;
 class Clock;
 class DeliveryPackagingService;
 class DraftStore;
+class OrderService;
 class PrescriptionService;
 class ProfileService;
 class ProfileStore;
+class RecordsService;
+class RecordsStore;
 class RegionData;
 class SecretStore;
 class TemplateService;
@@ -63,6 +66,10 @@ public:
     TemplatesStore& templates() { return *m_templates; }
     // The prescription draft store.
     DraftStore& prescription() { return *m_prescription; }
+    RecordsService& recordsService() { return *m_recordsService; }
+    OrderService& orderService() { return *m_orderService; }
+    // The prescription records the doctor pages through.
+    RecordsStore& records() { return *m_records; }
 
 private:
     BuildSettings m_settings;
@@ -84,6 +91,9 @@ private:
     std::unique_ptr<TemplateService> m_templateService;
     std::unique_ptr<TemplatesStore> m_templates;
     std::unique_ptr<DraftStore> m_prescription;
+    std::unique_ptr<RecordsService> m_recordsService;
+    std::unique_ptr<OrderService> m_orderService;
+    std::unique_ptr<RecordsStore> m_records;
 };
 
 } // namespace hc

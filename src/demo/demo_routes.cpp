@@ -10,6 +10,7 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerAddressListRoute(routes);
     registerAddressRoutes(routes);
     registerTemplateRoutes(routes);
+    registerRecordRoutes(routes);
 }
 
 } // namespace hc::demo

@@ -17,5 +17,6 @@ void registerPrescriptionRoutes(DemoRoutes& routes);
 void registerAddressListRoute(DemoRoutes& routes);
 void registerAddressRoutes(DemoRoutes& routes);
 void registerTemplateRoutes(DemoRoutes& routes);
+void registerRecordRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

@@ -1,5 +1,6 @@
 #include "shell/app_views.h"
 
+#include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
 #include "session/views/session_views.h"
@@ -15,6 +16,7 @@ void registerAppViews(ViewRegistry& registry) {
     // Each area adds its screens below, one line per area, e.g. registerSessionViews(registry).
     registerSessionViews(registry);
     registerAddressViews(registry);
+    registerRecordsViews(registry);
 }
 
 } // namespace hc
