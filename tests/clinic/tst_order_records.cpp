@@ -111,7 +111,7 @@ private Q_SLOTS:
         QTest::newRow("null at the top falls through")
             << R"({"need_carry_bag": null, "processing_params": {"手提袋": "是"}})" << 1;
         QTest::newRow("null in the parameters gives nothing")
-            << R"({"processing_params": {"手提袋": null, "need_carry_bag": true}})" << -1;
+            << R"({"processing_params": {"需要手提袋": null, "手提袋": true}})" << -1;
         QTest::newRow("parameters in key order")
             << R"({"processing_params": {"手提袋": true, "needCarryBag": "no"}})" << 0;
         QTest::newRow("nowhere") << R"({"processing_params": {"x": 1}})" << -1;

@@ -217,17 +217,19 @@ private Q_SLOTS:
         QCOMPARE(steps[0].stepName, QStringLiteral("煎药"));
         QVERIFY(!wait(orders.getOrderLogistics(QStringLiteral("5000"))));
 
-        ctx.transport().on("GET", base + QStringLiteral("/process"), FakeTransport::failure());
+        // Another order: each script keeps repeating its last reply.
+        const QString other = QStringLiteral("/order-management/orders/5001");
+        ctx.transport().on("GET", other + QStringLiteral("/process"), FakeTransport::failure());
         ctx.transport().on(
-            "GET", base + QStringLiteral("/logistics"),
+            "GET", other + QStringLiteral("/logistics"),
             FakeTransport::envelope(QJsonObject{
                 {QStringLiteral("courier_company"), QStringLiteral("顺丰速运")},
                 {QStringLiteral("latest_route"),
                  QJsonObject{{QStringLiteral("remark"), QStringLiteral("已签收")}}},
                 {QStringLiteral("tracks"),
                  QJsonArray{QJsonObject{{QStringLiteral("time"), QStringLiteral("10:00")}}}}}));
-        QVERIFY(wait(orders.getOrderProcessSteps(QStringLiteral("5000"))).isEmpty());
-        const auto logistics = wait(orders.getOrderLogistics(QStringLiteral("5000")));
+        QVERIFY(wait(orders.getOrderProcessSteps(QStringLiteral("5001"))).isEmpty());
+        const auto logistics = wait(orders.getOrderLogistics(QStringLiteral("5001")));
         QVERIFY(logistics);
         QCOMPARE(logistics->latestRemark, QStringLiteral("已签收"));
         QCOMPARE(logistics->tracks.size(), 1);

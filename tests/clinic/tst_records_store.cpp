@@ -108,27 +108,26 @@ private Q_SLOTS:
     void accountChangeDropsTheAnswer() {
         TestContext ctx;
         RecordsStore& store = ctx.app().records();
-        ctx.transport().on("GET", listPath, page(30, QStringLiteral("甲")));
-        QCoro::waitFor(store.loadRecords({.page = 3}));
-        QCOMPARE(store.currentPage(), 1); // the answer's own page
         auto gate = std::make_shared<Notifier>();
         ctx.transport().on("GET", listPath, held(page(5, QStringLiteral("乙")), gate));
-        store.loadRecords({.keyword = QStringLiteral("乙")});
+        ctx.transport().on("GET", listPath, page(5, QStringLiteral("丙")));
+        store.loadRecords({.page = 2, .keyword = QStringLiteral("乙")});
         QVERIFY(store.isLoading());
-        QTRY_COMPARE(ctx.transport().count("GET", listPath), 2);
+        QTRY_COMPARE(ctx.transport().count("GET", listPath), 1);
 
         ctx.app().auth().runAccountChange();
         QVERIFY(!store.isLoading());
         QVERIFY(store.records().isEmpty());
         QCOMPARE(store.total(), 0);
+        QCOMPARE(store.currentPage(), 1);
         QVERIFY(!store.keyword());
         Q_EMIT gate->fired();
         drain();
         QVERIFY(store.records().isEmpty());
         QCOMPARE(store.total(), 0);
         // The request that was in flight can be made again at once.
-        ctx.transport().on("GET", listPath, page(5, QStringLiteral("丙")));
-        QCoro::waitFor(store.loadRecords({.keyword = QStringLiteral("乙")}));
+        QCoro::waitFor(store.loadRecords({.page = 2, .keyword = QStringLiteral("乙")}));
+        QCOMPARE(ctx.transport().count("GET", listPath), 2);
         QCOMPARE(store.records().at(0).patientName, QStringLiteral("丙"));
     }
 

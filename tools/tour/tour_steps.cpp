@@ -140,7 +140,7 @@ void addressDialog(TourDriver& d) {
     d.go(routeNames::workbench);
 }
 
-// The record list loading, empty and failed, by the demo's switches.
+// The record list with data, then loading, empty and failed by the demo's switches.
 void recordsStates(TourDriver& d) {
     if (!d.go(routeNames::records))
         return d.complain(QStringLiteral("the records screen did not open"));
@@ -160,6 +160,9 @@ void recordsStates(TourDriver& d) {
         preferences.set(key, QString());
         d.waitUntil([&] { return !store.isLoading(); });
     };
+    d.waitUntil([&] { return !store.isLoading(); });
+    d.settle(700);
+    d.shoot(QStringLiteral("records-data"));
     state(demo::switchKeys::slow, QStringLiteral("1"), QStringLiteral("records-loading"), nullptr);
     state(demo::switchKeys::empty, QStringLiteral("1"), QStringLiteral("records-empty"),
           view->emptyPage());

@@ -138,6 +138,7 @@ private Q_SLOTS:
         QCOMPARE(s.router.current().name(), routeNames::orderDetail);
         QCOMPARE(s.router.current().param(QStringLiteral("id")), QString::number(firstId));
         s.router.push(routeNames::records);
+        QTRY_VERIFY(s.showsTable());
 
         RecordsTable* table = s.screen->table();
         const QRect cell =
@@ -148,6 +149,7 @@ private Q_SLOTS:
         QCOMPARE(s.router.current().param(QStringLiteral("id")),
                  QString::number(s.store().records().at(1).id));
         s.router.push(routeNames::records);
+        QTRY_VERIFY(s.showsTable());
 
         // Follow-up from a row: the others wait, the overlay comes and goes, the form opens.
         QList<bool> busy;
@@ -198,13 +200,15 @@ private Q_SLOTS:
 
     void searchAndClear() {
         FakeScreen s;
-        s.ctx.transport().on("GET", QStringLiteral("/records"), onePage(QStringLiteral("甲")));
-        s.open();
-        QTRY_VERIFY(s.showsTable());
+        // The first page, the search (held), then the first page again for ever.
         auto gate = std::make_shared<Notifier>();
         FakeTransport::Reply searched = onePage(QStringLiteral("张三"));
         searched.gate = gate;
+        s.ctx.transport().on("GET", QStringLiteral("/records"), onePage(QStringLiteral("甲")));
         s.ctx.transport().on("GET", QStringLiteral("/records"), searched);
+        s.ctx.transport().on("GET", QStringLiteral("/records"), onePage(QStringLiteral("甲")));
+        s.open();
+        QTRY_VERIFY(s.showsTable());
         s.screen->searchField()->setText(QStringLiteral("  张三 "));
         s.screen->statusSelector()->setCurrentIndex(1);
         s.screen->searchButton()->click();
@@ -223,7 +227,6 @@ private Q_SLOTS:
         QCOMPARE(s.screen->resultBar()->text(),
                  QStringLiteral("搜索 关键词\"张三\" 和 状态\"待支付\"，共找到 1 条记录"));
 
-        s.ctx.transport().on("GET", QStringLiteral("/records"), onePage(QStringLiteral("甲")));
         s.screen->resultClearButton()->click();
         QTRY_VERIFY(!s.screen->resultBar()->isVisibleTo(s.screen));
         QCOMPARE(s.screen->searchField()->text(), QString());
@@ -267,6 +270,7 @@ private Q_SLOTS:
 
         s.router.push(routeNames::orderDetail, {{QStringLiteral("id"), QStringLiteral("1")}});
         s.router.push(routeNames::records);
+        QTRY_VERIFY(s.showsTable());
         QTRY_COMPARE(s.ctx.transport().count("GET", QStringLiteral("/records")), 3);
         QVERIFY(s.ctx.transport()
                     .last("GET", QStringLiteral("/records"))
@@ -276,6 +280,7 @@ private Q_SLOTS:
 
         s.router.push(routeNames::workbench);
         s.router.push(routeNames::records);
+        QTRY_VERIFY(s.showsTable());
         QTRY_COMPARE(s.ctx.transport().count("GET", QStringLiteral("/records")), 4);
         QVERIFY(!s.ctx.transport()
                      .last("GET", QStringLiteral("/records"))
