@@ -1,6 +1,7 @@
 // The longest stall of the GUI thread while a page of records arrives and fills the table:
 // reading the reply, converting the rows, resetting the model and painting the visible part.
-// The floor beside it is one repaint of the same table with the rows already in place.
+// Painting is forced by drawing the table into a picture, as the window would on the next frame.
+// The floor beside it is one such drawing of the same table with the rows already in place.
 #include "clinic/record_list_item.h"
 #include "clinic/views/records_table.h"
 #include "clinic/views/records_table_model.h"
@@ -68,7 +69,7 @@ void fill(benchmark::State& state) {
         for (const QJsonValue& item : items)
             records.append(hc::RecordListItem::fromJson(item, clock));
         table.model.setRecords(records);
-        table.view.viewport()->repaint();
+        benchmark::DoNotOptimize(table.view.grab());
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         longestMs = std::max(longestMs, ms);
         state.SetIterationTime(ms / 1000);
@@ -93,7 +94,7 @@ void repaintFloor(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        table.view.viewport()->repaint();
+        benchmark::DoNotOptimize(table.view.grab());
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         longestMs = std::max(longestMs, ms);
         state.SetIterationTime(ms / 1000);

@@ -230,7 +230,7 @@ RecordsTable::RecordsTable(RecordsTableModel* model, QWidget* parent)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(80);
     header->setFixedHeight(44);
-    const int widths[] = {200, 0, 0, 110, 160, 130, 150};
+    const int widths[] = {180, 170, 0, 100, 150, 130, 130};
     for (int column = 0; column < RecordsTableModel::ColumnCount; ++column) {
         if (widths[column] > 0) {
             header->setSectionResizeMode(column, QHeaderView::Fixed);

@@ -31,7 +31,7 @@ namespace hc {
 namespace {
 
 // Relative widths of the placeholder cells, close to the table's columns.
-const QList<int> skeletonColumns{20, 22, 20, 11, 16, 13, 15};
+const QList<int> skeletonColumns{18, 17, 15, 10, 15, 13, 13};
 
 } // namespace
 
