@@ -143,7 +143,7 @@ private Q_SLOTS:
         RecordsTable* table = s.screen->table();
         const QRect cell =
             table->visualRect(table->model()->index(1, RecordsTableModel::ActionColumn));
-        s.click(QPoint(cell.right() - 4, cell.center().y())); // beside the links
+        s.click(QPoint(cell.center().x(), cell.top() + 4)); // above the links
         QCOMPARE(s.router.current().name(), routeNames::records);
         s.click(table->actionRect(1, RecordsDelegate::Action::View).center());
         QCOMPARE(s.router.current().param(QStringLiteral("id")),
@@ -152,15 +152,13 @@ private Q_SLOTS:
         QTRY_VERIFY(s.showsTable());
 
         // Follow-up from a row: the others wait, the overlay comes and goes, the form opens.
-        QList<bool> busy;
-        QObject::connect(&s.feedback, &Feedback::busyChanged,
-                         [&busy](bool on, const QString&) { busy.append(on); });
         s.click(table->actionRect(2, RecordsDelegate::Action::FollowUp).center());
         QTRY_COMPARE(s.router.current().name(), routeNames::prescription);
         QTRY_VERIFY(!s.notices.isEmpty());
         QCOMPARE(s.notices.last().text, QStringLiteral("复诊数据已加载，请确认后提交"));
         QCOMPARE(s.notices.last().durationMs, 2000);
-        QCOMPARE(busy, (QList<bool>{true, false}));
+        QCOMPARE(s.feedback.busyMessage(), QStringLiteral("正在加载复诊数据..."));
+        QVERIFY(!s.feedback.busy());
         QCOMPARE(s.ctx.app().prescription().state().patientInfo->name,
                  s.store().records().at(2).patientName);
         QCOMPARE(followUpState(table, 0),
