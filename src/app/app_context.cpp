@@ -1,7 +1,10 @@
 #include "app/app_context.h"
 
 #include "clinic/delegate_payment_service.h"
+#include "clinic/order_service.h"
 #include "clinic/payment_service.h"
+#include "clinic/records_service.h"
+#include "clinic/records_store.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_store.h"
 #include "core/clock.h"
@@ -46,7 +49,10 @@ AppContext::AppContext(Parts parts)
       m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
                                                   *m_templateService, *m_auth)),
       m_paymentService(std::make_unique<PaymentService>(*m_service)),
-      m_delegatePaymentService(std::make_unique<DelegatePaymentService>(*m_service)) {
+      m_delegatePaymentService(std::make_unique<DelegatePaymentService>(*m_service)),
+      m_recordsService(std::make_unique<RecordsService>(*m_service, *m_clock)),
+      m_orderService(std::make_unique<OrderService>(*m_service, *m_clock)),
+      m_records(std::make_unique<RecordsStore>(*m_recordsService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     m_auth->onAccountChange(m_profile.get(), [store = m_profile.get()] { store->clear(); });

@@ -20,9 +20,12 @@ class DelegatePaymentService;
 class DeliveryPackagingService;
 class DraftStore;
 class PaymentService;
+class OrderService;
 class PrescriptionService;
 class ProfileService;
 class ProfileStore;
+class RecordsService;
+class RecordsStore;
 class RegionData;
 class SecretStore;
 class TemplateService;
@@ -67,6 +70,10 @@ public:
     DraftStore& prescription() { return *m_prescription; }
     PaymentService& paymentService() { return *m_paymentService; }
     DelegatePaymentService& delegatePaymentService() { return *m_delegatePaymentService; }
+    RecordsService& recordsService() { return *m_recordsService; }
+    OrderService& orderService() { return *m_orderService; }
+    // The prescription records the doctor pages through.
+    RecordsStore& records() { return *m_records; }
 
 private:
     BuildSettings m_settings;
@@ -90,6 +97,9 @@ private:
     std::unique_ptr<DraftStore> m_prescription;
     std::unique_ptr<PaymentService> m_paymentService;
     std::unique_ptr<DelegatePaymentService> m_delegatePaymentService;
+    std::unique_ptr<RecordsService> m_recordsService;
+    std::unique_ptr<OrderService> m_orderService;
+    std::unique_ptr<RecordsStore> m_records;
 };
 
 } // namespace hc

@@ -12,6 +12,7 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerTemplateRoutes(routes);
     registerOcrRoutes(routes);
     registerPaymentRoutes(routes);
+    registerRecordRoutes(routes);
 }
 
 } // namespace hc::demo

@@ -21,5 +21,6 @@ void registerAddressRoutes(DemoRoutes& routes);
 void registerTemplateRoutes(DemoRoutes& routes);
 void registerOcrRoutes(DemoRoutes& routes);
 void registerPaymentRoutes(DemoRoutes& routes);
+void registerRecordRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

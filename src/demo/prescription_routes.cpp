@@ -8,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <limits>
@@ -85,14 +84,6 @@ DemoReply calculate(DemoCall& call) {
     return DemoReply::ok(priceDemoPrescription(samples(call), asRecord(call.body)));
 }
 
-qint64 freshRecordId(const DemoRecordBook& book) {
-    qint64 id = 0;
-    do
-        id = QRandomGenerator::global()->bounded(9000, 9900);
-    while (book.containsId(id));
-    return id;
-}
-
 // The list and detail members of a new record, taken from the submitted body.
 QJsonObject newRecord(DemoCall& call, qint64 id, const QJsonObject& calculation) {
     const QJsonObject body = asRecord(call.body);
@@ -124,7 +115,7 @@ QJsonObject newRecord(DemoCall& call, qint64 id, const QJsonObject& calculation)
 DemoReply createPrescription(DemoCall& call) {
     const QJsonObject calculation = priceDemoPrescription(samples(call), asRecord(call.body));
     DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const qint64 id = freshRecordId(book);
+    const qint64 id = book.freshId();
     const bool corporate = call.switches.corporateDoctor;
     QJsonObject record = newRecord(call, id, calculation);
     record.insert(QStringLiteral("is_corporate_order"), corporate);

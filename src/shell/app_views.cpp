@@ -1,5 +1,6 @@
 #include "shell/app_views.h"
 
+#include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
 #include "prescription/views/detail_editor_view.h"
@@ -19,6 +20,7 @@ void registerAppViews(ViewRegistry& registry) {
     registerAddressViews(registry);
     registerTemplateViews(registry);
     registerDetailEditorView(registry);
+    registerRecordsViews(registry);
 }
 
 } // namespace hc

@@ -128,6 +128,55 @@ private Q_SLOTS:
                  QStringLiteral("服用方式：水煎服\n服用次数：每日两次\n忌生冷\n当归：后下"));
     }
 
+    // Members the service sends in several forms are read as loosely as the draft allows.
+    void looseMembers_data() {
+        QTest::addColumn<QJsonValue>("isDaijian");
+        QTest::addColumn<QJsonValue>("doses");
+        QTest::addColumn<QJsonValue>("packageAmount");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<double>("expectedDoses");
+        QTest::addColumn<QString>("volume");
+        const QString raw = QStringLiteral("不代煎");
+        const QString decoction = QStringLiteral("汤剂");
+        QTest::newRow("text zero, text doses, text amount")
+            << QJsonValue(QStringLiteral("0")) << QJsonValue(QStringLiteral("3"))
+            << QJsonValue(QStringLiteral("200ml")) << raw << 3.0 << "200ml";
+        QTest::newRow("false text, fractional doses")
+            << QJsonValue(QStringLiteral("false")) << QJsonValue(2.7) << QJsonValue(150) << raw
+            << 2.0 << "150";
+        QTest::newRow("number zero, doses not a number")
+            << QJsonValue(0) << QJsonValue(QStringLiteral("三付")) << QJsonValue() << raw << 1.0
+            << "";
+        QTest::newRow("false") << QJsonValue(false) << QJsonValue(5) << QJsonValue() << raw << 5.0
+                               << "";
+        QTest::newRow("true text decocts") << QJsonValue(QStringLiteral("true")) << QJsonValue(0)
+                                           << QJsonValue() << decoction << 1.0 << "";
+        QTest::newRow("absent decocts")
+            << QJsonValue() << QJsonValue(7) << QJsonValue() << decoction << 7.0 << "";
+    }
+    void looseMembers() {
+        QFETCH(QJsonValue, isDaijian);
+        QFETCH(QJsonValue, doses);
+        QFETCH(QJsonValue, packageAmount);
+        QFETCH(QString, form);
+        QFETCH(double, expectedDoses);
+        QFETCH(QString, volume);
+        DraftFixture f;
+        f.initialize();
+        f.priceEverything();
+        ReorderData data = orderData();
+        data.is_daijian = isDaijian;
+        data.doses = doses;
+        data.package_amount = packageAmount;
+        QVERIFY(test::waitForValue(f.store.fillFromReorderData(data)).isOk());
+        QVERIFY(f.settled());
+
+        const DraftState& s = f.store.state();
+        QCOMPARE(s.selectedDosageForm->name, form);
+        QCOMPARE(s.doses, expectedDoses);
+        QCOMPARE(s.processingParams.value(u"package_volume").toString(), volume);
+    }
+
     void patentDays_data() {
         QTest::addColumn<int>("days");
         QTest::addColumn<bool>("priced");

@@ -5,8 +5,12 @@
 #include "tour_payments.h"
 
 #include "app/app_context.h"
+#include "clinic/records_store.h"
+#include "clinic/views/records_parts.h"
+#include "clinic/views/records_view.h"
 #include "core/auth/auth_store.h"
 #include "core/feedback.h"
+#include "demo/demo_switches.h"
 #include "frame/route_table.h"
 #include "frame/views/app_root.h"
 #include "frame/views/app_sidebar.h"
@@ -34,6 +38,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace hc::tour {
@@ -254,6 +259,40 @@ void signature(TourDriver& d) {
     d.settle(300);
 }
 
+// The record list with data, then loading, empty and failed by the demo's switches.
+void recordsStates(TourDriver& d) {
+    if (!d.go(routeNames::records))
+        return d.complain(QStringLiteral("the records screen did not open"));
+    auto* view = d.window()->findChild<RecordsView*>();
+    if (!view)
+        return d.complain(QStringLiteral("no records screen"));
+    RecordsStore& store = d.context().app.records();
+    PreferenceStore& preferences = d.context().app.preferences();
+    const auto state = [&](QLatin1String key, const QString& value, const QString& shot,
+                           QWidget* expected) {
+        preferences.set(key, value);
+        view->refresh();
+        if (expected && !d.waitUntil([&] { return view->body()->currentWidget() == expected; }))
+            d.complain(QStringLiteral("the records screen did not show %1").arg(shot));
+        d.settle(expected ? 300 : 250);
+        d.shoot(shot);
+        preferences.set(key, QString());
+        d.waitUntil([&] { return !store.isLoading(); });
+    };
+    d.waitUntil([&] { return !store.isLoading(); });
+    d.settle(700);
+    d.shoot(QStringLiteral("records-data"));
+    state(demo::switchKeys::slow, QStringLiteral("1"), QStringLiteral("records-loading"), nullptr);
+    state(demo::switchKeys::empty, QStringLiteral("1"), QStringLiteral("records-empty"),
+          view->emptyPage());
+    state(demo::switchKeys::fail, QStringLiteral("records"), QStringLiteral("records-failed"),
+          view->errorPage());
+    view->refresh();
+    d.waitUntil([&] { return !store.isLoading(); });
+    d.settle();
+    d.go(routeNames::workbench);
+}
+
 // The close flow's two questions, each answered with "cancel" so nothing is stored.
 void closeDialogs(TourDriver& d, CloseDialogs& dialogs) {
     dialogs.askBehavior();
@@ -280,6 +319,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     if (!driver.context().app.auth().isLoggedIn())
         return;
     homeScreens(driver);
+    recordsStates(driver);
     addressDialog(driver);
     templateTour(driver);
     recognitionTour(driver);
