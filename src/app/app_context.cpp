@@ -13,6 +13,7 @@
 #include "prescription/templates_store.h"
 #include "settings/address_service.h"
 #include "settings/address_store.h"
+#include "settings/price_multiplier_store.h"
 #include "settings/profile_service.h"
 #include "settings/profile_store.h"
 #include "settings/region_data.h"
@@ -42,7 +43,8 @@ AppContext::AppContext(Parts parts)
       m_templateService(std::make_unique<TemplateService>(*m_service)),
       m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
       m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
-                                                  *m_templateService, *m_auth)) {
+                                                  *m_templateService, *m_auth)),
+      m_priceMultiplier(std::make_unique<PriceMultiplierStore>(*m_authService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))

@@ -19,6 +19,7 @@ class Clock;
 class DeliveryPackagingService;
 class DraftStore;
 class PrescriptionService;
+class PriceMultiplierStore;
 class ProfileService;
 class ProfileStore;
 class RegionData;
@@ -63,6 +64,8 @@ public:
     TemplatesStore& templates() { return *m_templates; }
     // The prescription draft store.
     DraftStore& prescription() { return *m_prescription; }
+    // The doctor's price multiplier; the settings page's waiting change lives here.
+    PriceMultiplierStore& priceMultiplier() { return *m_priceMultiplier; }
 
 private:
     BuildSettings m_settings;
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<TemplateService> m_templateService;
     std::unique_ptr<TemplatesStore> m_templates;
     std::unique_ptr<DraftStore> m_prescription;
+    std::unique_ptr<PriceMultiplierStore> m_priceMultiplier;
 };
 
 } // namespace hc

@@ -4,6 +4,7 @@
 #include "frame/views/view_registry.h"
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
+#include "settings/views/settings_views.h"
 
 namespace hc {
 
@@ -15,6 +16,7 @@ void registerAppViews(ViewRegistry& registry) {
     // Each area adds its screens below, one line per area, e.g. registerSessionViews(registry).
     registerSessionViews(registry);
     registerAddressViews(registry);
+    registerSettingsViews(registry);
 }
 
 } // namespace hc

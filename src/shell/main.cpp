@@ -63,12 +63,12 @@ int main(int argc, char* argv[]) {
     closeFlow.setDraftSource([draft = &context->prescription()] { return draft->hasDraft(); });
     AppActivity activity;
     new ActivityFeed(&window, activity);
-    const ViewContext view{*context, router, feedback, commands, &closeFlow, &activity};
+    ViewContext view{*context, router, feedback, commands, &closeFlow, &activity};
     ViewRegistry registry;
     registerAppViews(registry);
 
     auto* root = new AppRoot(registry, view, closeDialogs);
-    installSession(*root, view);
+    view.session = &installSession(*root, view);
     window.setContent(root);
     shell.startRevealFallback();
     root->start();
@@ -80,6 +80,7 @@ int main(int argc, char* argv[]) {
         (void)loadSecrets(*context);
         update = std::make_unique<AppUpdate>(*context, commands, activity, root);
         update->start();
+        view.update = &update->store();
     });
     if (qEnvironmentVariableIsSet("HC_FIRST_PAINT_PROBE"))
         FirstPaint::then(&window, [] { FirstPaint::reportAndQuit(); });
