@@ -206,6 +206,8 @@ void PersonalInfoView::syncState() {
     m_states->setCurrentIndex(loading ? 0 : 1);
     m_save->setEnabled(!loading);
     m_save->setBusy(m_editor->isSaving());
+    // What is typed while the save runs would be lost to the fresh reading that follows it.
+    m_states->widget(1)->setEnabled(!m_editor->isSaving());
     if (m_wasLoading && !loading)
         m_slider->setValue(m_editor->multiplier());
     m_wasLoading = loading;

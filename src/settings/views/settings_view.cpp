@@ -185,8 +185,10 @@ QWidget* SettingsView::buildPriceSection() {
 
 QWidget* SettingsView::buildWindowSection() {
     m_closeEntry = new SettingsEntry(QStringLiteral("关闭按钮行为"), QString());
-    connect(m_closeEntry, &SettingsEntry::activated, this,
-            [this] { closeDialog()->openOnStored(); });
+    connect(m_closeEntry, &SettingsEntry::activated, this, [this] {
+        if (m_context.closeFlow)
+            closeDialog()->openOnStored();
+    });
     return entryCard({m_closeEntry}, this);
 }
 
