@@ -18,6 +18,7 @@
 #include "prescription/templates_store.h"
 #include "settings/address_service.h"
 #include "settings/address_store.h"
+#include "settings/price_multiplier_store.h"
 #include "settings/profile_service.h"
 #include "settings/profile_store.h"
 #include "settings/region_data.h"
@@ -52,7 +53,8 @@ AppContext::AppContext(Parts parts)
       m_delegatePaymentService(std::make_unique<DelegatePaymentService>(*m_service)),
       m_recordsService(std::make_unique<RecordsService>(*m_service, *m_clock)),
       m_orderService(std::make_unique<OrderService>(*m_service, *m_clock)),
-      m_records(std::make_unique<RecordsStore>(*m_recordsService, *m_auth)) {
+      m_records(std::make_unique<RecordsStore>(*m_recordsService, *m_auth)),
+      m_priceMultiplier(std::make_unique<PriceMultiplierStore>(*m_authService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     m_auth->onAccountChange(m_profile.get(), [store = m_profile.get()] { store->clear(); });

@@ -22,6 +22,7 @@ class DraftStore;
 class PaymentService;
 class OrderService;
 class PrescriptionService;
+class PriceMultiplierStore;
 class ProfileService;
 class ProfileStore;
 class RecordsService;
@@ -74,6 +75,8 @@ public:
     OrderService& orderService() { return *m_orderService; }
     // The prescription records the doctor pages through.
     RecordsStore& records() { return *m_records; }
+    // The doctor's price multiplier; the settings page's waiting change lives here.
+    PriceMultiplierStore& priceMultiplier() { return *m_priceMultiplier; }
 
 private:
     BuildSettings m_settings;
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<RecordsService> m_recordsService;
     std::unique_ptr<OrderService> m_orderService;
     std::unique_ptr<RecordsStore> m_records;
+    std::unique_ptr<PriceMultiplierStore> m_priceMultiplier;
 };
 
 } // namespace hc

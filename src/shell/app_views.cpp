@@ -7,6 +7,7 @@
 #include "prescription/views/prescription_templates_view.h"
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
+#include "settings/views/settings_views.h"
 
 namespace hc {
 
@@ -21,6 +22,7 @@ void registerAppViews(ViewRegistry& registry) {
     registerTemplateViews(registry);
     registerDetailEditorView(registry);
     registerRecordsViews(registry);
+    registerSettingsViews(registry);
 }
 
 } // namespace hc

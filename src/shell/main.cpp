@@ -65,12 +65,12 @@ int main(int argc, char* argv[]) {
     AppActivity activity;
     new ActivityFeed(&window, activity);
     SystemDesktopOperations desktop(&window);
-    const ViewContext view{*context, router, feedback, commands, &closeFlow, &activity, &desktop};
+    ViewContext view{*context, router, feedback, commands, &closeFlow, &activity, &desktop};
     ViewRegistry registry;
     registerAppViews(registry);
 
     auto* root = new AppRoot(registry, view, closeDialogs);
-    installSession(*root, view);
+    view.session = &installSession(*root, view);
     window.setContent(root);
     shell.startRevealFallback();
     root->start();
@@ -82,6 +82,7 @@ int main(int argc, char* argv[]) {
         (void)loadSecrets(*context);
         update = std::make_unique<AppUpdate>(*context, commands, activity, root);
         update->start();
+        view.update = &update->store();
     });
     if (qEnvironmentVariableIsSet("HC_FIRST_PAINT_PROBE"))
         FirstPaint::then(&window, [] { FirstPaint::reportAndQuit(); });

@@ -10,6 +10,7 @@
 #include "clinic/views/records_view.h"
 #include "core/auth/auth_store.h"
 #include "core/feedback.h"
+#include "core/preference_store.h"
 #include "demo/demo_switches.h"
 #include "frame/route_table.h"
 #include "frame/views/app_root.h"
@@ -28,16 +29,23 @@
 #include "settings/profile_store.h"
 #include "settings/views/address_edit_dialog.h"
 #include "settings/views/address_management_view.h"
+#include "settings/views/change_password_view.h"
+#include "settings/views/close_button_dialog.h"
+#include "settings/views/multiplier_slider.h"
+#include "settings/views/personal_info_view.h"
+#include "settings/views/settings_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/password_input.h"
 #include "ui/popup_menu.h"
 #include "ui/view_context.h"
+#include "update/update_store.h"
 #include "window/close_dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -290,27 +298,105 @@ void recordsStates(TourDriver& d) {
     view->refresh();
     d.waitUntil([&] { return !store.isLoading(); });
     d.settle();
-    d.go(routeNames::workbench);
-}
+    // The screen on display; one the doctor has left may still wait for its deletion.
+    template <typename Screen> Screen* shownScreen(TourDriver & d) {
+        for (Screen* screen : d.window()->findChildren<Screen*>()) {
+            if (screen->isVisible())
+                return screen;
+        }
+        return nullptr;
+    }
 
-// The close flow's two questions, each answered with "cancel" so nothing is stored.
-void closeDialogs(TourDriver& d, CloseDialogs& dialogs) {
-    dialogs.askBehavior();
-    if (!d.waitUntil([&] { return dialogs.behaviorVisible(); }, 3000))
-        return d.complain(QStringLiteral("the close-behaviour dialog did not open"));
-    d.settle(900);
-    d.shoot(QStringLiteral("dialog-close-behavior"));
-    dialogs.resolveBehavior(std::nullopt);
-    d.settle(300);
+    // The settings page with a changed multiplier, its close-button dialog and the update prompt
+    // of a check by hand; the personal-information page edited; the password page with its field
+    // errors and in set mode.
+    void settingsScreens(TourDriver & d) {
+        PreferenceStore& preferences = d.context().app.preferences();
+        if (!d.go(routeNames::settings))
+            return;
+        auto* page = shownScreen<SettingsView>(d);
+        if (!page || !d.waitUntil([&] { return !page->multiplierLoading(); }, 3000))
+            return d.complain(QStringLiteral("the settings page did not show its multiplier"));
+        page->multiplierSlider()->slider()->setValue(25);
+        d.settle(500);
+        d.shoot(QStringLiteral("settings-multiplier"));
+        page->closeDialog()->openOnStored();
+        d.settle(900);
+        d.shoot(QStringLiteral("dialog-close-button"));
+        page->closeDialog()->cancelButton()->click();
+        d.settle(300);
 
-    dialogs.askExit(false);
-    if (!d.waitUntil([&] { return dialogs.exitVisible(); }, 3000))
-        return d.complain(QStringLiteral("the exit dialog did not open"));
-    d.settle(900);
-    d.shoot(QStringLiteral("dialog-exit"));
-    dialogs.resolveExit(ExitAnswer{});
-    d.settle(300);
-}
+        UpdateStore* update = d.context().update;
+        preferences.set(demo::switchKeys::update, QStringLiteral("1"));
+        page->checkForUpdate();
+        if (!update || !d.waitUntil([&] { return update->dialogVisible(); }, 5000)) {
+            d.complain(QStringLiteral("the manual update check did not show the prompt"));
+        } else {
+            d.settle(900);
+            d.shoot(QStringLiteral("dialog-update-manual"));
+            update->remindLater();
+            update->setDialogVisible(false);
+            d.settle(300);
+        }
+        preferences.remove(demo::switchKeys::update);
+
+        if (d.go(routeNames::personalInfo)) {
+            auto* info = shownScreen<PersonalInfoView>(d);
+            if (info && d.waitUntil([&] { return !info->showsLoading(); }, 3000)) {
+                info->bioField()->setPlainText(QString(230, QChar(u'方')));
+                d.settle(300);
+                d.shoot(QStringLiteral("personal-info-bio-limit"));
+            } else {
+                d.complain(QStringLiteral("the personal-information page did not load"));
+            }
+        }
+
+        d.go(routeNames::settings);
+        if (d.go(routeNames::changePassword)) {
+            auto* password = shownScreen<ChangePasswordView>(d);
+            if (password && d.waitUntil([&] { return password->mode().has_value(); }, 3000)) {
+                password->newField()->setText(QStringLiteral("12345"));
+                password->submit();
+                d.settle(300);
+                d.shoot(QStringLiteral("password-change-errors"));
+            } else {
+                d.complain(QStringLiteral("the password page did not find its mode"));
+            }
+        }
+        // The service cannot tell whether the doctor has a password: set mode.
+        d.go(routeNames::settings);
+        preferences.set(demo::switchKeys::fail, QStringLiteral("has-password"));
+        if (d.go(routeNames::changePassword)) {
+            auto* password = shownScreen<ChangePasswordView>(d);
+            if (password && d.waitUntil([&] { return password->mode().has_value(); }, 3000)) {
+                d.settle(300);
+                d.shoot(QStringLiteral("password-set-mode"));
+            } else {
+                d.complain(QStringLiteral("the password page did not find its mode"));
+            }
+        }
+        preferences.remove(demo::switchKeys::fail);
+        d.go(routeNames::workbench);
+    }
+
+    // The close flow's two questions, each answered with "cancel" so nothing is stored.
+    void closeDialogs(TourDriver & d, CloseDialogs & dialogs) {
+        dialogs.askBehavior();
+        if (!d.waitUntil([&] { return dialogs.behaviorVisible(); }, 3000))
+            return d.complain(QStringLiteral("the close-behaviour dialog did not open"));
+        d.settle(900);
+        d.shoot(QStringLiteral("dialog-close-behavior"));
+        dialogs.resolveBehavior(std::nullopt);
+        d.settle(300);
+
+        dialogs.askExit(false);
+        if (!d.waitUntil([&] { return dialogs.exitVisible(); }, 3000))
+            return d.complain(QStringLiteral("the exit dialog did not open"));
+        d.settle(900);
+        d.shoot(QStringLiteral("dialog-exit"));
+        dialogs.resolveExit(ExitAnswer{});
+        d.settle(300);
+    }
 
 } // namespace
 
@@ -326,6 +412,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     detailEditor(driver);
     signature(driver);
     paymentDialogs(driver);
+    settingsScreens(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);
 }
