@@ -1,5 +1,10 @@
 #include "app/app_context.h"
 
+#include "clinic/delegate_payment_service.h"
+#include "clinic/order_service.h"
+#include "clinic/payment_service.h"
+#include "clinic/records_service.h"
+#include "clinic/records_store.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_store.h"
 #include "core/clock.h"
@@ -13,6 +18,7 @@
 #include "prescription/templates_store.h"
 #include "settings/address_service.h"
 #include "settings/address_store.h"
+#include "settings/price_multiplier_store.h"
 #include "settings/profile_service.h"
 #include "settings/profile_store.h"
 #include "settings/region_data.h"
@@ -42,9 +48,16 @@ AppContext::AppContext(Parts parts)
       m_templateService(std::make_unique<TemplateService>(*m_service)),
       m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
       m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
-                                                  *m_templateService, *m_auth)) {
+                                                  *m_templateService, *m_auth)),
+      m_paymentService(std::make_unique<PaymentService>(*m_service)),
+      m_delegatePaymentService(std::make_unique<DelegatePaymentService>(*m_service)),
+      m_recordsService(std::make_unique<RecordsService>(*m_service, *m_clock)),
+      m_orderService(std::make_unique<OrderService>(*m_service, *m_clock)),
+      m_records(std::make_unique<RecordsStore>(*m_recordsService, *m_auth)),
+      m_priceMultiplier(std::make_unique<PriceMultiplierStore>(*m_authService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
+    m_auth->onAccountChange(m_profile.get(), [store = m_profile.get()] { store->clear(); });
     if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))
         demo->readSwitchesFrom(m_preferences.get());
 }

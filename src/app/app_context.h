@@ -16,11 +16,17 @@ class AuthStore;
 class AddressService;
 class AddressStore;
 class Clock;
+class DelegatePaymentService;
 class DeliveryPackagingService;
 class DraftStore;
+class PaymentService;
+class OrderService;
 class PrescriptionService;
+class PriceMultiplierStore;
 class ProfileService;
 class ProfileStore;
+class RecordsService;
+class RecordsStore;
 class RegionData;
 class SecretStore;
 class TemplateService;
@@ -63,6 +69,14 @@ public:
     TemplatesStore& templates() { return *m_templates; }
     // The prescription draft store.
     DraftStore& prescription() { return *m_prescription; }
+    PaymentService& paymentService() { return *m_paymentService; }
+    DelegatePaymentService& delegatePaymentService() { return *m_delegatePaymentService; }
+    RecordsService& recordsService() { return *m_recordsService; }
+    OrderService& orderService() { return *m_orderService; }
+    // The prescription records the doctor pages through.
+    RecordsStore& records() { return *m_records; }
+    // The doctor's price multiplier; the settings page's waiting change lives here.
+    PriceMultiplierStore& priceMultiplier() { return *m_priceMultiplier; }
 
 private:
     BuildSettings m_settings;
@@ -84,6 +98,12 @@ private:
     std::unique_ptr<TemplateService> m_templateService;
     std::unique_ptr<TemplatesStore> m_templates;
     std::unique_ptr<DraftStore> m_prescription;
+    std::unique_ptr<PaymentService> m_paymentService;
+    std::unique_ptr<DelegatePaymentService> m_delegatePaymentService;
+    std::unique_ptr<RecordsService> m_recordsService;
+    std::unique_ptr<OrderService> m_orderService;
+    std::unique_ptr<RecordsStore> m_records;
+    std::unique_ptr<PriceMultiplierStore> m_priceMultiplier;
 };
 
 } // namespace hc

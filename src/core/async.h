@@ -141,7 +141,10 @@ public:
         }
         if (!flight->value)
             co_await nextEmission(&flight->notifier, &Notifier::fired);
-        co_return *flight->value;
+        // A copy: QCoro moves from whatever lvalue is co_returned, which would leave the later
+        // waiters an emptied value.
+        T value = *flight->value;
+        co_return value;
     }
 
 private:

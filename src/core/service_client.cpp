@@ -35,8 +35,8 @@ ServiceResult toServiceResult(const RawOutcome& outcome) {
     const int codeOrStatus =
         isPresent(code) ? static_cast<int>(toInt(code, reply.status)) : reply.status;
     if (classifyReply(reply.status, body))
-        return {true, body.value(u"data"), toText(message, QStringLiteral("Success")),
-                codeOrStatus};
+        return {true, body.value(u"data"), toText(message, QStringLiteral("Success")), codeOrStatus,
+                reply.text};
     return ServiceResult::failure(toText(message, QStringLiteral("Request failed")), codeOrStatus);
 }
 

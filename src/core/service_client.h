@@ -14,9 +14,10 @@ struct ServiceResult {
     QJsonValue data;         // the reply's data member; success only
     QString message;         // on failure: the text to show the doctor
     std::optional<int> code; // absent after a transport failure
+    QString text;            // the reply as received: what parsing loses (member order) is here
 
     static ServiceResult failure(QString message, std::optional<int> code = std::nullopt) {
-        return {false, QJsonValue(), std::move(message), code};
+        return {false, QJsonValue(), std::move(message), code, {}};
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hc {
@@ -39,7 +40,10 @@ std::optional<qint64> tokenExpiry(const QString& token) {
     const QJsonValue exp = payload->toObject().value(u"exp");
     if (!exp.isDouble() || !std::isfinite(exp.toDouble()))
         return std::nullopt;
-    return static_cast<qint64>(exp.toDouble() * 1000.0);
+    // Far out of range counts as the edge of what the arithmetic on it allows (never / long ago),
+    // instead of a conversion that has no defined result.
+    constexpr double edgeMs = 4.0e18;
+    return static_cast<qint64>(std::clamp(exp.toDouble() * 1000.0, -edgeMs, edgeMs));
 }
 
 bool isTokenExpired(const QString& token, const Clock& clock) {

@@ -28,18 +28,26 @@ std::optional<QString> DemoCall::queryValue(const QString& name) const {
 }
 
 DemoReply DemoReply::ok(QJsonValue data, QString message) {
-    return {200, 200, std::move(message), std::move(data)};
+    return {200, 200, std::move(message), std::move(data), std::nullopt};
 }
 
 DemoReply DemoReply::withStatus(int status, QJsonValue data) {
-    return {status, 200, QStringLiteral("success"), std::move(data)};
+    return {status, 200, QStringLiteral("success"), std::move(data), std::nullopt};
 }
 
 DemoReply DemoReply::error(int status, QString message) {
-    return {status, status, std::move(message), QJsonValue::Null};
+    return {status, status, std::move(message), QJsonValue::Null, std::nullopt};
+}
+
+DemoReply DemoReply::rawBody(QJsonObject body) {
+    DemoReply reply = ok(QJsonValue());
+    reply.raw = std::move(body);
+    return reply;
 }
 
 QByteArray DemoReply::envelopeText() const {
+    if (raw)
+        return toJsonText(*raw);
     const QJsonObject envelope{{QStringLiteral("code"), code},
                                {QStringLiteral("message"), message},
                                {QStringLiteral("data"), data.isUndefined() ? QJsonValue() : data}};

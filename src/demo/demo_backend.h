@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -75,6 +76,10 @@ struct DemoReply {
     static DemoReply withStatus(int status, QJsonValue data);
     // A refusal: the HTTP status is also the envelope's code, data is null.
     static DemoReply error(int status, QString message);
+    // A body of another shape than the envelope (the model proxy answers in chat form).
+    static DemoReply rawBody(QJsonObject body);
+
+    std::optional<QJsonObject> raw;
 
     QByteArray envelopeText() const;
 };

@@ -9,7 +9,7 @@
 namespace hc::demo {
 
 // The sample pharmacies, herbs, dosage forms, packagings and clinic, read once from the compiled-in
-// sample file, plus the signatures saved during the run.
+// sample file.
 struct DemoPrescriptionData {
     DemoPrescriptionData();
 
@@ -18,7 +18,6 @@ struct DemoPrescriptionData {
     QJsonArray dosageForms;
     QJsonArray packagings;
     QJsonObject clinic;
-    QJsonArray signatures;
 
     std::optional<QJsonObject> herb(qint64 id) const;
     std::optional<QJsonObject> pharmacy(qint64 id) const;

@@ -2,6 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace hc::demo {
 
@@ -16,6 +19,19 @@ struct DemoRecordBook {
             if (record[QStringLiteral("id")].toInteger() == id)
                 return true;
         return false;
+    }
+    // A random id from 9000 to 9899 not yet in the book; once that range is crowded, the next id
+    // above every one in it, so the choice always ends.
+    qint64 freshId() const {
+        for (int attempt = 0; attempt < 32; ++attempt) {
+            const qint64 id = QRandomGenerator::global()->bounded(9000, 9900);
+            if (!containsId(id))
+                return id;
+        }
+        qint64 highest = 9899;
+        for (const QJsonValue& record : created)
+            highest = std::max(highest, record[QStringLiteral("id")].toInteger());
+        return highest + 1;
     }
 };
 

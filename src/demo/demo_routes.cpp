@@ -10,6 +10,9 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerAddressListRoute(routes);
     registerAddressRoutes(routes);
     registerTemplateRoutes(routes);
+    registerOcrRoutes(routes);
+    registerPaymentRoutes(routes);
+    registerRecordRoutes(routes);
 }
 
 } // namespace hc::demo

@@ -13,9 +13,14 @@ void registerAuthRoutes(DemoRoutes& routes);
 void registerProfileRoutes(DemoRoutes& routes);
 void registerPaymentCapabilityRoutes(DemoRoutes& routes);
 void registerPrescriptionRoutes(DemoRoutes& routes);
+// The stored signatures: two samples and every upload of the run; among the prescription routes.
+void registerSignatureRoutes(DemoRoutes& routes);
 // GET /addresses sits among the prescription routes, the rest after the patient routes.
 void registerAddressListRoute(DemoRoutes& routes);
 void registerAddressRoutes(DemoRoutes& routes);
 void registerTemplateRoutes(DemoRoutes& routes);
+void registerOcrRoutes(DemoRoutes& routes);
+void registerPaymentRoutes(DemoRoutes& routes);
+void registerRecordRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

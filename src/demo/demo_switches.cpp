@@ -15,6 +15,7 @@ DemoSwitches DemoSwitches::read(const PreferenceStore& preferences) {
     switches.emptyLists = text(switchKeys::empty) == u"1";
     switches.corporateDoctor = text(switchKeys::corporate) == u"1";
     switches.patientPaymentDoctor = text(switchKeys::patientPayment) != u"0";
+    switches.offerUpdate = text(switchKeys::update) == u"1";
     return switches;
 }
 

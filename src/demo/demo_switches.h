@@ -18,6 +18,7 @@ inline constexpr QLatin1String unauthorized("mock_401");
 inline constexpr QLatin1String empty("mock_empty");
 inline constexpr QLatin1String corporate("mock_corporate");
 inline constexpr QLatin1String patientPayment("mock_patient_payment");
+inline constexpr QLatin1String update("mock_update");
 } // namespace switchKeys
 
 // The demo switches as they stand at one request.
@@ -28,6 +29,7 @@ struct DemoSwitches {
     bool emptyLists = false;
     bool corporateDoctor = false;
     bool patientPaymentDoctor = true;
+    bool offerUpdate = false; // the version check offers a newer version
 
     static DemoSwitches read(const PreferenceStore& preferences);
     // A comma-separated list of path fragments, trimmed, empty items dropped.

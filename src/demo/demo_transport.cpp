@@ -15,9 +15,10 @@ DemoSwitches DemoTransport::currentSwitches() const {
 }
 
 int DemoTransport::latencyMs(const DemoSwitches& switches) const {
-    if (!m_options.simulateLatency)
-        return 0;
-    const int base = 180 + static_cast<int>(QRandomGenerator::global()->bounded(221));
+    // mock_slow is asked for explicitly, so it holds even where the usual latency is off.
+    const int base = m_options.simulateLatency
+                         ? 180 + static_cast<int>(QRandomGenerator::global()->bounded(221))
+                         : 0;
     return base + (switches.slow ? 2000 : 0);
 }
 

@@ -18,7 +18,7 @@ namespace demo {
 class DemoTransport final : public Transport {
 public:
     struct Options {
-        bool simulateLatency = true; // 180–400 ms per reply, plus 2000 ms under mock_slow
+        bool simulateLatency = true; // 180–400 ms per reply; mock_slow adds 2000 ms either way
     };
 
     explicit DemoTransport(const Clock& clock, Options options);

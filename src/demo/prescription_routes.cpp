@@ -8,7 +8,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRandomGenerator>
+
+#include <algorithm>
+#include <limits>
 
 namespace hc::demo {
 
@@ -50,7 +52,10 @@ DemoReply searchMedicines(DemoCall& call) {
     const bool exact = call.queryValue(QStringLiteral("exact_name")) == u"true";
     const auto pageSize =
         parseInteger(call.queryValue(QStringLiteral("page_size")).value_or(QString()));
-    const int limit = pageSize && *pageSize > 0 ? static_cast<int>(*pageSize) : defaultPageSize;
+    const int limit =
+        pageSize && *pageSize > 0
+            ? static_cast<int>(std::min<qint64>(*pageSize, std::numeric_limits<int>::max()))
+            : defaultPageSize;
     const auto pharmacy = data.pharmacy(
         parseInteger(call.queryValue(QStringLiteral("pharmacy_id")).value_or(QString()))
             .value_or(0));
@@ -77,33 +82,6 @@ DemoReply searchMedicines(DemoCall& call) {
 
 DemoReply calculate(DemoCall& call) {
     return DemoReply::ok(priceDemoPrescription(samples(call), asRecord(call.body)));
-}
-
-DemoReply signatures(DemoCall& call) {
-    return DemoReply::ok(samples(call).signatures);
-}
-
-DemoReply saveSignature(DemoCall& call) {
-    const QJsonObject body = asRecord(call.body);
-    const QString image = toText(body.value(u"image_data"));
-    if (!image.startsWith(u"data:image/png;base64,"))
-        return DemoReply::error(400, QStringLiteral("签名图片格式不正确"));
-    QJsonArray& saved = samples(call).signatures;
-    const QJsonObject signature{
-        {QStringLiteral("id"), static_cast<double>(saved.size() + 1)},
-        {QStringLiteral("image_url"), image},
-        {QStringLiteral("source_platform"), body.value(u"source_platform")},
-        {QStringLiteral("created_at"), call.clock.now().toString(Qt::ISODate)}};
-    saved.prepend(signature);
-    return DemoReply::ok(signature);
-}
-
-qint64 freshRecordId(const DemoRecordBook& book) {
-    qint64 id = 0;
-    do
-        id = QRandomGenerator::global()->bounded(9000, 9900);
-    while (book.containsId(id));
-    return id;
 }
 
 // The list and detail members of a new record, taken from the submitted body.
@@ -137,7 +115,7 @@ QJsonObject newRecord(DemoCall& call, qint64 id, const QJsonObject& calculation)
 DemoReply createPrescription(DemoCall& call) {
     const QJsonObject calculation = priceDemoPrescription(samples(call), asRecord(call.body));
     DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const qint64 id = freshRecordId(book);
+    const qint64 id = book.freshId();
     const bool corporate = call.switches.corporateDoctor;
     QJsonObject record = newRecord(call, id, calculation);
     record.insert(QStringLiteral("is_corporate_order"), corporate);
@@ -160,8 +138,7 @@ void registerPrescriptionRoutes(DemoRoutes& routes) {
     routes.add("GET", QStringLiteral("/prescription/clinic-info"), clinicInfo);
     routes.add("GET", QStringLiteral("/prescription/medicines/search"), searchMedicines);
     routes.add("POST", QStringLiteral("/prescription/calculate"), calculate);
-    routes.add("GET", QStringLiteral("/prescription/signatures"), signatures);
-    routes.add("POST", QStringLiteral("/prescription/signatures"), saveSignature);
+    registerSignatureRoutes(routes);
     routes.add("POST", QStringLiteral("/prescription/create"), createPrescription);
 }
 

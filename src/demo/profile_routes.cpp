@@ -12,7 +12,19 @@ DemoReply profile(DemoCall& call) {
     return DemoReply::ok(demoDoctorProfile(call.clock));
 }
 
-DemoReply checkVersion(DemoCall&) {
+// With mock_update "1" a newer version is on offer, so the update prompt can be tried.
+DemoReply checkVersion(DemoCall& call) {
+    if (call.switches.offerUpdate)
+        return DemoReply::ok(QJsonObject{
+            {QStringLiteral("has_update"), true},
+            {QStringLiteral("is_force_update"), false},
+            {QStringLiteral("latest_version"), QStringLiteral("8.2.0")},
+            {QStringLiteral("version_code"), 840},
+            {QStringLiteral("download_url"),
+             QStringLiteral(
+                 "https://download.hechuan-clinic.cn/desktop/hechuan_doctor_setup_8.2.0.exe")},
+            {QStringLiteral("update_content"),
+             QStringLiteral("1. 处方打印支持 A5 纸张\n2. 优化药材搜索速度\n3. 修复已知问题")}});
     return DemoReply::ok(QJsonObject{{QStringLiteral("has_update"), false},
                                      {QStringLiteral("latest_version"), QStringLiteral("8.1.18")},
                                      {QStringLiteral("version_code"), 828}});

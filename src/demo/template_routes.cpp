@@ -5,13 +5,19 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+#include <limits>
+
 namespace hc::demo {
 
 namespace {
 
+// A number past what an int holds counts as the largest one (a page far beyond the end).
 int positiveQuery(const DemoCall& call, const QString& name, int fallback) {
     const auto value = parseInteger(call.queryValue(name).value_or(QString()));
-    return value && *value > 0 ? static_cast<int>(*value) : fallback;
+    if (!value || *value <= 0)
+        return fallback;
+    return static_cast<int>(std::min<qint64>(*value, std::numeric_limits<int>::max()));
 }
 
 // The service's list filter: is_system "true"/"false", keyword in title or description, and for

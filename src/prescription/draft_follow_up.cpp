@@ -8,6 +8,8 @@
 #include "prescription/draft_rules.h"
 #include "prescription/prescription_service.h"
 
+#include <QPointer>
+
 namespace hc {
 
 // While alive, operations that would recalculate do not; the owner starts the one calculation.
@@ -71,26 +73,32 @@ QCoro::Task<Status> DraftStore::fillFromReorderData(ReorderData data) {
     co_return okStatus();
 }
 
-QCoro::Task<bool> DraftStore::startReorder(DraftNavigator& navigator, ReorderData data) {
+QCoro::Task<bool> DraftStore::startReorder(DraftNavigator& entry, ReorderData data) {
+    // The screen behind the navigator may close while this waits; the store lives on.
+    const QPointer<DraftNavigator> navigator(&entry);
     if (m_state.pharmacies.isEmpty())
         co_await loadPharmacies();
     if (m_state.dosageForms.isEmpty())
         co_await loadDosageForms();
     if (hasDraft()) {
-        const bool replace =
-            co_await navigator.askConfirm({QStringLiteral("替换当前未提交的处方？"),
-                                           QStringLiteral("继续将清空当前草稿并载入所选处方。"),
-                                           QStringLiteral("替换草稿"), QStringLiteral("保留草稿")});
-        if (!replace)
+        if (!navigator)
+            co_return false;
+        const bool replace = co_await navigator->askConfirm(
+            {QStringLiteral("替换当前未提交的处方？"),
+             QStringLiteral("继续将清空当前草稿并载入所选处方。"), QStringLiteral("替换草稿"),
+             QStringLiteral("保留草稿")});
+        if (!replace || !navigator)
             co_return false;
     }
     const Status filled = co_await fillFromReorderData(std::move(data));
+    if (!navigator)
+        co_return false;
     if (!filled) {
-        navigator.notifyWarning(
+        navigator->notifyWarning(
             filled.error().isEmpty() ? QStringLiteral("复诊资料加载失败，请重试") : filled.error());
         co_return false;
     }
-    navigator.navigateTo(QStringLiteral("prescription"));
+    navigator->navigateTo(QStringLiteral("prescription"));
     co_return true;
 }
 

@@ -80,12 +80,27 @@ DeliveryAddress addressOf(const ReorderData& data) {
     return address;
 }
 
+// A JSON number with no fractional part within the safe integer range.
+bool isPositiveSafeInteger(const QJsonValue& value) {
+    const auto whole = toIntOrNull(value);
+    return whole && *whole > 0 && *whole <= 9007199254740991;
+}
+
 double dosesOf(const ReorderData& data, double current) {
     if (isRecognition(data))
-        return positive(data.doses).value_or(0);
-    if (!data.doses)
+        return isPositiveSafeInteger(data.doses) ? data.doses.toDouble() : 0;
+    if (!isPresent(data.doses))
         return current;
-    return std::max(*data.doses, 1);
+    return static_cast<double>(std::max<qint64>(toInt(data.doses), 1));
+}
+
+// The service marks a prescription that is not decocted in several ways.
+bool isNotDecocted(const QJsonValue& value) {
+    if (value.isBool())
+        return !value.toBool();
+    if (value.isDouble())
+        return value.toDouble() == 0;
+    return value.isString() && (value.toString() == u"0" || value.toString() == u"false");
 }
 
 void selectForm(DraftState& state, const std::optional<DosageForm>& form) {
@@ -107,7 +122,7 @@ std::optional<DosageForm> formMatching(const QList<DosageForm>& forms, const QSt
 }
 
 void applyDosageForm(DraftState& state, const ReorderData& data) {
-    const bool notDecocted = data.is_daijian.has_value() && !*data.is_daijian;
+    const bool notDecocted = isNotDecocted(data.is_daijian);
     if (data.dosage_form || notDecocted) {
         const QString name = notDecocted ? QStringLiteral("不代煎") : *data.dosage_form;
         const QString key = formKeyOf(name);
@@ -143,8 +158,8 @@ QJsonObject processingParamsOf(const ReorderData& data, const DecoctionParams& d
             params.insert(it.key(), it.value());
     if (decoction.soakTime && params.contains(u"soak_time"))
         params.insert(QStringLiteral("soak_time"), *decoction.soakTime);
-    if (data.package_amount)
-        params.insert(QStringLiteral("package_volume"), toText(*data.package_amount));
+    if (isPresent(data.package_amount))
+        params.insert(QStringLiteral("package_volume"), toText(data.package_amount));
     if (data.package_weight)
         params.insert(QStringLiteral("package_weight"), *data.package_weight);
     if (data.package_count)

@@ -65,11 +65,9 @@ QJsonObject builtProcessingParams(const DraftState& state) {
 }
 
 std::optional<QString> firstProcessingOption(const DosageForm& form) {
-    // A JSON object keeps its keys sorted, so "first" is the first key in that order.
-    const QStringList keys = form.processingOptions.keys();
-    if (keys.isEmpty())
+    if (form.processingOptionKeys.isEmpty())
         return std::nullopt;
-    return keys.first();
+    return form.processingOptionKeys.first();
 }
 
 CalculationRequest medicinesOnlyRequest(const DraftState& state) {

@@ -388,6 +388,7 @@ void DraftStore::resetDosageFormSelection() {
 // ---- signature -----------------------------------------------------------------------------
 
 void DraftStore::clearSignatureState() {
+    ++m_signatureRevision;
     m_state.signaturePoints.clear();
     m_state.selectedSignatureId.reset();
     m_state.selectedSignatureImageUrl.reset();
@@ -399,11 +400,13 @@ void DraftStore::clearSignature() {
 }
 
 void DraftStore::setSignaturePoints(const SignaturePoints& points) {
+    ++m_signatureRevision;
     m_state.signaturePoints = points;
     notify(Aspect::Signature);
 }
 
 void DraftStore::selectStoredSignature(std::optional<qint64> id, std::optional<QString> imageUrl) {
+    ++m_signatureRevision;
     m_state.selectedSignatureId = id;
     m_state.selectedSignatureImageUrl = std::move(imageUrl);
     notify(Aspect::Signature);

@@ -104,12 +104,15 @@ public:
     // Fills the draft from an earlier prescription; with the whole order priceable it finishes
     // once the price is known.
     QCoro::Task<Status> fillFromReorderData(ReorderData data);
-    // The follow-up entry: offers to replace an unsent draft, fills it and opens the form.
+    // The follow-up entry: offers to replace an unsent draft, fills it and opens the form. The
+    // navigator is only watched: when it goes away meanwhile, the entry ends with false.
     QCoro::Task<bool> startReorder(DraftNavigator& navigator, ReorderData data);
 
     void setSignaturePoints(const SignaturePoints& points);
     void selectStoredSignature(std::optional<qint64> id, std::optional<QString> imageUrl);
     void clearSignature();
+    // Moves with every change of the signature, so an upload can tell it is still current.
+    quint64 signatureRevision() const { return m_signatureRevision; }
 
 Q_SIGNALS:
     void changed(hc::DraftStore::Aspects aspects);
@@ -139,6 +142,7 @@ private:
     quint64 m_searchGeneration = 0;
     quint64 m_accountGeneration = 0;
     quint64 m_medicinesRevision = 0; // moved by every edit of the herb list, not by prices
+    quint64 m_signatureRevision = 0;
     int m_recalculationSuppressed = 0;
     bool m_submitting = false;
     bool m_addressLocked = false;

@@ -24,13 +24,21 @@ Pharmacy Pharmacy::fromJson(const QJsonValue& value) {
     return pharmacy;
 }
 
-DosageForm DosageForm::fromJson(const QJsonValue& value) {
+DosageForm DosageForm::fromJson(const QJsonValue& value, const QStringList& optionOrder) {
     const QJsonObject record = asRecord(value);
     DosageForm form;
     form.name = toText(record.value(u"name"));
     form.displayName = toText(record.value(u"display_name"));
     form.description = toText(record.value(u"description"));
     form.processingOptions = asRecord(record.value(u"processing_options"));
+    for (const QString& key : optionOrder) {
+        if (form.processingOptions.contains(key) && !form.processingOptionKeys.contains(key))
+            form.processingOptionKeys.append(key);
+    }
+    for (const QString& key : form.processingOptions.keys()) {
+        if (!form.processingOptionKeys.contains(key))
+            form.processingOptionKeys.append(key);
+    }
     form.baseProcessingFee = toNumber(record.value(u"base_processing_fee"));
     return form;
 }

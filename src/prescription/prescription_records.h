@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,10 +33,12 @@ struct DosageForm {
     QString name;
     QString displayName;
     QString description;
-    QJsonObject processingOptions; // option key → {label, …}
+    QJsonObject processingOptions;    // option key → {label, …}
+    QStringList processingOptionKeys; // in the order the service sent them
     double baseProcessingFee = 0;
 
-    static DosageForm fromJson(const QJsonValue& value);
+    // `optionOrder` is the service's order of the options; keys it lacks follow in sorted order.
+    static DosageForm fromJson(const QJsonValue& value, const QStringList& optionOrder = {});
 };
 
 struct DeliveryAddress {

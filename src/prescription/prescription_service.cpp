@@ -1,6 +1,7 @@
 #include "prescription/prescription_service.h"
 
 #include "core/coerce.h"
+#include "core/json_member_order.h"
 #include "core/service_client.h"
 #include "core/url.h"
 #include "prescription/calculation_body.h"
@@ -71,7 +72,18 @@ QCoro::Task<Outcome<QList<MedicineItem>>> PrescriptionService::searchExact(QStri
 QCoro::Task<QList<DosageForm>> PrescriptionService::getDosageForms() {
     const ServiceResult reply =
         co_await m_service.get(QStringLiteral("/prescription/dosage-forms"));
-    co_return reply.success ? readList<DosageForm>(reply.data) : QList<DosageForm>();
+    if (!reply.success)
+        co_return {};
+    // "The first processing option" is the first the service lists, not the first by name.
+    const JsonMemberOrder order = JsonMemberOrder::read(reply.text);
+    const QJsonArray list = asList(reply.data);
+    QList<DosageForm> forms;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QStringList path{QStringLiteral("data"), QString::number(i),
+                               QStringLiteral("processing_options")};
+        forms.append(DosageForm::fromJson(list.at(i), order.at(path)));
+    }
+    co_return forms;
 }
 
 QCoro::Task<Outcome<MiddlePatent>> PrescriptionService::getMiddlePatent(qint64 id) {

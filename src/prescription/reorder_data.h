@@ -22,7 +22,9 @@ struct ReorderItem {
 };
 
 // What a follow-up visit fills the draft from. Every member is optional and keeps the service's
-// name; the three carry-bag members stay raw because the service sends them in several forms.
+// name. Members that arrive in several forms stay raw (null when absent): the carry-bag
+// choices, `is_daijian` (false, 0, "0" or "false" mean not decocted), `doses` (read as a number
+// cut to a whole one) and `package_amount` (text such as "200ml").
 struct ReorderData {
     std::optional<bool> is_reorder;
     std::optional<bool> from_ocr;
@@ -52,14 +54,14 @@ struct ReorderData {
     std::optional<qint64> pharmacy_id;
     std::optional<QString> pharmacy_name;
     std::optional<QString> dosage_form;
-    std::optional<int> doses;
-    std::optional<bool> is_daijian;
+    QJsonValue doses;
+    QJsonValue is_daijian;
     std::optional<int> soak_water;
     std::optional<int> soak_time;
     std::optional<int> first_decoc_time;
     std::optional<int> second_decoc_time;
     std::optional<QJsonObject> processing_params;
-    std::optional<double> package_amount;
+    QJsonValue package_amount;
     std::optional<double> package_weight;
     std::optional<int> package_count;
     QJsonValue need_carry_bag;

@@ -3,8 +3,9 @@
 namespace hc {
 
 AddressForm AddressForm::fromRecord(const Address& address) {
-    return {address.recipient_name, address.recipient_phone, address.province,    address.city,
-            address.district,       address.detail_address,  address.postal_code, address.label()};
+    return {address.recipient_name, address.recipient_phone, address.province,
+            address.city,           address.district,        address.detail_address,
+            address.postal_code,    address.label(),         address.otherMembers};
 }
 
 std::optional<QString> AddressForm::firstProblem() const {
@@ -33,6 +34,7 @@ Address AddressForm::toRecord() const {
     address.address_name = addressName.trimmed();
     address.address_type = 1;
     address.is_default = false;
+    address.otherMembers = otherMembers;
     return address;
 }
 

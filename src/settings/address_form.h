@@ -18,6 +18,7 @@ struct AddressForm {
     QString detailAddress;
     QString postalCode;
     QString addressName;
+    QJsonObject otherMembers; // of the record being edited, sent back unchanged
 
     // The fields an edit starts with; the name starts as the card's label.
     static AddressForm fromRecord(const Address& address);

@@ -17,9 +17,32 @@ QString addressTypeName(int type) {
     }
 }
 
+namespace {
+
+const QStringList& knownMembers() {
+    static const QStringList names{QStringLiteral("id"),
+                                   QStringLiteral("recipient_name"),
+                                   QStringLiteral("recipient_phone"),
+                                   QStringLiteral("province"),
+                                   QStringLiteral("city"),
+                                   QStringLiteral("district"),
+                                   QStringLiteral("detail_address"),
+                                   QStringLiteral("postal_code"),
+                                   QStringLiteral("address_name"),
+                                   QStringLiteral("address_type"),
+                                   QStringLiteral("is_default")};
+    return names;
+}
+
+} // namespace
+
 Address Address::fromJson(const QJsonValue& value) {
     const QJsonObject record = asRecord(value);
     Address address;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        if (!knownMembers().contains(it.key()))
+            address.otherMembers.insert(it.key(), it.value());
+    }
     address.id = toInt(record.value(u"id"));
     address.recipient_name = toText(record.value(u"recipient_name"));
     address.recipient_phone = toText(record.value(u"recipient_phone"));
@@ -36,16 +59,17 @@ Address Address::fromJson(const QJsonValue& value) {
 }
 
 QJsonObject Address::toJson() const {
-    QJsonObject record{{QStringLiteral("recipient_name"), recipient_name},
-                       {QStringLiteral("recipient_phone"), recipient_phone},
-                       {QStringLiteral("province"), province},
-                       {QStringLiteral("city"), city},
-                       {QStringLiteral("district"), district},
-                       {QStringLiteral("detail_address"), detail_address},
-                       {QStringLiteral("postal_code"), postal_code},
-                       {QStringLiteral("address_name"), address_name},
-                       {QStringLiteral("address_type"), address_type},
-                       {QStringLiteral("is_default"), is_default}};
+    QJsonObject record = otherMembers;
+    record.insert(QStringLiteral("recipient_name"), recipient_name);
+    record.insert(QStringLiteral("recipient_phone"), recipient_phone);
+    record.insert(QStringLiteral("province"), province);
+    record.insert(QStringLiteral("city"), city);
+    record.insert(QStringLiteral("district"), district);
+    record.insert(QStringLiteral("detail_address"), detail_address);
+    record.insert(QStringLiteral("postal_code"), postal_code);
+    record.insert(QStringLiteral("address_name"), address_name);
+    record.insert(QStringLiteral("address_type"), address_type);
+    record.insert(QStringLiteral("is_default"), is_default);
     if (id != 0)
         record.insert(QStringLiteral("id"), static_cast<double>(id));
     return record;

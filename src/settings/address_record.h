@@ -19,10 +19,12 @@ struct Address {
     QString address_name;
     int address_type = 1;
     bool is_default = false;
+    // Members the workstation does not know, sent back unchanged.
+    QJsonObject otherMembers;
 
     // Missing texts read empty, a missing type reads 1, the default flag only when exactly true.
     static Address fromJson(const QJsonValue& value);
-    // A record not yet stored (id 0) goes without an id.
+    // A record not yet stored (id 0) goes without an id; unknown members go as received.
     QJsonObject toJson() const;
 
     // Province, city, county and detail joined without separators.

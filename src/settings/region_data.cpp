@@ -80,31 +80,40 @@ std::optional<RegionList> RegionData::parseTable(const QJsonValue& value) {
     return provinces;
 }
 
+// The lookups walk the table itself: a pointer found in a copy would point into that copy.
+const Region* RegionData::provinceEntry(const QString& province) const {
+    return findByName(m_table->provinces, province);
+}
+
+const Region* RegionData::cityEntry(const QString& province, const QString& city) const {
+    const Region* found = provinceEntry(province);
+    return found ? findByName(found->children, city) : nullptr;
+}
+
 RegionList RegionData::cities(const QString& province) const {
-    const Region* found = findByName(m_table->provinces, province);
+    const Region* found = provinceEntry(province);
     return found ? found->children : RegionList();
 }
 
 RegionList RegionData::districts(const QString& province, const QString& city) const {
-    const Region* found = findByName(cities(province), city);
+    const Region* found = cityEntry(province, city);
     return found ? found->children : RegionList();
 }
 
 std::optional<Region> RegionData::findProvince(const QString& name) const {
-    const Region* found = findByName(m_table->provinces, name);
+    const Region* found = provinceEntry(name);
     return found ? std::optional<Region>(*found) : std::nullopt;
 }
 
 std::optional<Region> RegionData::findCity(const QString& province, const QString& city) const {
-    const RegionList list = cities(province);
-    const Region* found = findByName(list, city);
+    const Region* found = cityEntry(province, city);
     return found ? std::optional<Region>(*found) : std::nullopt;
 }
 
 std::optional<Region> RegionData::findDistrict(const QString& province, const QString& city,
                                                const QString& district) const {
-    const RegionList list = districts(province, city);
-    const Region* found = findByName(list, district);
+    const Region* parent = cityEntry(province, city);
+    const Region* found = parent ? findByName(parent->children, district) : nullptr;
     return found ? std::optional<Region>(*found) : std::nullopt;
 }
 

@@ -59,6 +59,8 @@ private:
         bool loaded = false;
     };
     static QCoro::Task<bool> load(QString path, std::shared_ptr<Table> table);
+    const Region* provinceEntry(const QString& province) const;
+    const Region* cityEntry(const QString& province, const QString& city) const;
 
     QString m_path;
     std::shared_ptr<Table> m_table = std::make_shared<Table>();

@@ -1,9 +1,13 @@
 #include "shell/app_views.h"
 
+#include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
+#include "prescription/views/detail_editor_view.h"
+#include "prescription/views/prescription_templates_view.h"
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
+#include "settings/views/settings_views.h"
 
 namespace hc {
 
@@ -15,6 +19,10 @@ void registerAppViews(ViewRegistry& registry) {
     // Each area adds its screens below, one line per area, e.g. registerSessionViews(registry).
     registerSessionViews(registry);
     registerAddressViews(registry);
+    registerTemplateViews(registry);
+    registerDetailEditorView(registry);
+    registerRecordsViews(registry);
+    registerSettingsViews(registry);
 }
 
 } // namespace hc

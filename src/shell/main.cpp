@@ -17,6 +17,7 @@
 #include "shell/shell.h"
 #include "shell/single_instance.h"
 #include "shell/updater/updater_commands.h"
+#include "ui/system_desktop_operations.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
 #include "window/app_activity.h"
@@ -63,12 +64,13 @@ int main(int argc, char* argv[]) {
     closeFlow.setDraftSource([draft = &context->prescription()] { return draft->hasDraft(); });
     AppActivity activity;
     new ActivityFeed(&window, activity);
-    const ViewContext view{*context, router, feedback, commands, &closeFlow, &activity};
+    SystemDesktopOperations desktop(&window);
+    ViewContext view{*context, router, feedback, commands, &closeFlow, &activity, &desktop};
     ViewRegistry registry;
     registerAppViews(registry);
 
     auto* root = new AppRoot(registry, view, closeDialogs);
-    installSession(*root, view);
+    view.session = &installSession(*root, view);
     window.setContent(root);
     shell.startRevealFallback();
     root->start();
@@ -80,6 +82,7 @@ int main(int argc, char* argv[]) {
         (void)loadSecrets(*context);
         update = std::make_unique<AppUpdate>(*context, commands, activity, root);
         update->start();
+        view.update = &update->store();
     });
     if (qEnvironmentVariableIsSet("HC_FIRST_PAINT_PROBE"))
         FirstPaint::then(&window, [] { FirstPaint::reportAndQuit(); });

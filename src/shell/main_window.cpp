@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/edge_grips.h"
+#include "shell/native_frame.h"
 #include "ui/theme.h"
 
 #include <QGuiApplication>
@@ -29,6 +30,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
 void MainWindow::setContent(QWidget* content) {
     layout()->addWidget(content);
     EdgeGrips::raiseAll(this);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (!m_frameEffects) {
+        m_frameEffects = true;
+        keepSystemFrameEffects(this);
+    }
+    QWidget::showEvent(event);
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (handleFrameMessage(this, message, result))
+        return true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::centreOnScreen() {

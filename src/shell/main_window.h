@@ -17,6 +17,13 @@ public:
     // The window's content, below the edge grips.
     void setContent(QWidget* content);
     void centreOnScreen();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    bool m_frameEffects = false;
 };
 
 } // namespace hc

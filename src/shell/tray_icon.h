@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSystemTrayIcon>
 
 class QIcon;
 class QMenu;
-class QSystemTrayIcon;
 
 namespace hc {
 
@@ -19,6 +19,8 @@ public:
     // False when the platform has no tray or there is no icon to show; nothing is shown then.
     bool create(const QIcon& icon);
     QMenu* menu() const { return m_menu; }
+    // What the icon does with a click: only a left click reveals; the right one opens the menu.
+    void activate(QSystemTrayIcon::ActivationReason reason);
 
 Q_SIGNALS:
     void showRequested();
@@ -26,7 +28,7 @@ Q_SIGNALS:
 
 private:
     QSystemTrayIcon* m_tray = nullptr;
-    QMenu* m_menu = nullptr;
+    QMenu* m_menu;
 };
 
 } // namespace hc

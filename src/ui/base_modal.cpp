@@ -155,7 +155,7 @@ void BaseModal::closeModal() {
 }
 
 void BaseModal::dismiss() {
-    if (!isOpen())
+    if (!isOpen() || !acceptDismiss())
         return;
     closeModal();
     Q_EMIT dismissed();

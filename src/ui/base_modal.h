@@ -51,6 +51,9 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    // Asked before the doctor's close (button, Escape, backdrop) takes effect. A dialog that must
+    // ask first answers false and closes itself once answered.
+    virtual bool acceptDismiss() { return true; }
     void fitToHost() override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

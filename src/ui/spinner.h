@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -12,6 +13,9 @@ class Spinner : public QWidget {
 public:
     explicit Spinner(int size, QWidget* parent = nullptr);
 
+    // The arc's colour; the track is a pale tint of it. The theme's primary colour by default.
+    void setColor(const QColor& color);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -20,6 +24,8 @@ protected:
 private:
     QVariantAnimation* m_turn;
     int m_angle = 0;
+    QColor m_color;
+    QColor m_track;
 };
 
 } // namespace hc

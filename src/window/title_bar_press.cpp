@@ -1,5 +1,7 @@
 #include "window/title_bar_press.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace hc {
@@ -19,6 +21,16 @@ TitleBarPressRule::Outcome TitleBarPressRule::press(qint64 timeMs, QPoint screen
     }
     m_last = Press{timeMs, screenPos};
     return Outcome::Drag;
+}
+
+QPoint restoredTopLeft(const QRect& maximized, const QSize& normal, QPoint globalPress) {
+    const int fromLeft = globalPress.x() - maximized.left();
+    const double share = maximized.width() > 0 ? double(fromLeft) / maximized.width() : 0.5;
+    const int x = std::clamp(static_cast<int>(std::lround(share * normal.width())), 0,
+                             std::max(normal.width() - 1, 0));
+    const int y =
+        std::clamp(globalPress.y() - maximized.top(), 0, std::max(normal.height() - 1, 0));
+    return globalPress - QPoint(x, y);
 }
 
 } // namespace hc

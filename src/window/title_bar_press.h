@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
 #include <optional>
@@ -27,5 +29,9 @@ private:
     };
     std::optional<Press> m_last;
 };
+
+// Where a maximised window goes when a drag restores it to `normal` size: the pressed point keeps
+// its share of the width and its height from the top, so it stays under the pointer.
+QPoint restoredTopLeft(const QRect& maximized, const QSize& normal, QPoint globalPress);
 
 } // namespace hc

@@ -26,6 +26,26 @@ QCoro::Task<QList<int>> twoWaitersThenRelease(SharedTask<int>* shared, int* runs
     co_return QList<int>{a, b};
 }
 
+QCoro::Task<QString> textRun(std::shared_ptr<Notifier> gate) {
+    co_await nextEmission(gate.get(), &Notifier::fired);
+    co_return QStringLiteral("待支付");
+}
+
+QCoro::Task<QStringList> threeTextWaiters(SharedTask<QString>* shared,
+                                          std::shared_ptr<Notifier> gate) {
+    auto start = [gate] {
+        return textRun(gate);
+    };
+    auto first = shared->join(start);
+    auto second = shared->join(start);
+    auto third = shared->join(start);
+    Q_EMIT gate->fired();
+    const QString a = co_await std::move(first);
+    const QString b = co_await std::move(second);
+    const QString c = co_await std::move(third);
+    co_return QStringList{a, b, c};
+}
+
 QCoro::Task<int> sleepy(int ms, int value) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
     co_return value;
@@ -49,6 +69,13 @@ private Q_SLOTS:
         const QList<int> again = QCoro::waitFor(twoWaitersThenRelease(&shared, &runs, gate));
         QCOMPARE(runs, 2);
         QCOMPARE(again, (QList<int>{20, 20}));
+    }
+
+    void everyWaiterGetsTheWholeValue() {
+        SharedTask<QString> shared;
+        const QStringList results =
+            QCoro::waitFor(threeTextWaiters(&shared, std::make_shared<Notifier>()));
+        QCOMPARE(results, QStringList(3, QStringLiteral("待支付")));
     }
 
     void withTimeout() {

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using namespace hc;
 
@@ -110,15 +111,31 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral(":/logo.svg")));
     }
 
-    void keychainLoadEndsWhateverThePlatformHas() {
-        // With or without a credential store the load ends, and the store works for this run.
-        KeychainSecretStore store(QStringLiteral("com.qingmutai.doctor.desktop.test"));
+    // Where the credential store cannot be reached the load still ends, says that nothing will
+    // be kept past this run and serves the values from memory. The test never reaches the
+    // developer's own credential store: the session bus it sees is one with nothing on it, and
+    // the service name is its own.
+    void keychainWithoutACredentialStoreKeepsValuesForTheRun() {
+#ifndef Q_OS_LINUX
+        QSKIP("only here can the test give the store a credential service of its own");
+#else
+        const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        QTemporaryDir dir;
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                "unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("no-bus"))));
+        const QString service =
+            QStringLiteral("hc-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        KeychainSecretStore store(service);
         QCoro::waitFor(store.load({QString(storageKeys::token)}, 3000));
-        store.set(QStringLiteral("probe"), QStringLiteral("value"));
-        QCOMPARE(store.get(QStringLiteral("probe")),
-                 std::optional<QString>(QStringLiteral("value")));
-        store.remove(QStringLiteral("probe"));
-        QCOMPARE(store.get(QStringLiteral("probe")), std::nullopt);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+
+        QVERIFY(!store.persistent());
+        QCOMPARE(store.get(storageKeys::token), std::nullopt);
+        store.set(storageKeys::token, QStringLiteral("value"));
+        QCOMPARE(store.get(storageKeys::token), std::optional<QString>(QStringLiteral("value")));
+        store.remove(storageKeys::token);
+        QCOMPARE(store.get(storageKeys::token), std::nullopt);
+#endif
     }
 
     void json() {

@@ -42,6 +42,27 @@ private Q_SLOTS:
         QCOMPARE(tokenExpiry(token), std::nullopt);
     }
 
+    // An expiry far beyond any clock is read without overflow: far ahead never expires, far back
+    // has expired.
+    void expiryFarOutOfRange_data() {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("1e300") << QByteArray(R"({"exp":1e300})") << false;
+        QTest::newRow("-1e300") << QByteArray(R"({"exp":-1e300})") << true;
+        QTest::newRow("just past 64 bits of ms") << QByteArray(R"({"exp":9.3e15})") << false;
+    }
+    void expiryFarOutOfRange() {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, expired);
+        ManualClock clock;
+        const QString token = QStringLiteral("x.") +
+                              QString::fromLatin1(payload.toBase64(
+                                  QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+                              QStringLiteral(".y");
+        QCOMPARE(isTokenExpired(token, clock), expired);
+        QCOMPARE(tokenExpiresWithin(token, clock), expired);
+    }
+
     void payloadWithoutPadding() {
         // {"exp":1} → "eyJleHAiOjF9" has no padding; "-" and "_" are the URL-safe alphabet.
         QCOMPARE(tokenExpiry(QStringLiteral("x.eyJleHAiOjF9.y")), std::optional<qint64>(1000));

@@ -120,16 +120,46 @@ private Q_SLOTS:
         demo::DemoBackend backend(clock);
         demo::DemoSwitches empty;
         empty.emptyLists = true;
-        // The engine answers from the table each area registers; none is registered here.
-        const auto answer = backend.handle("GET", QStringLiteral("/api/v1/profile"), {}, empty);
-        QCOMPARE(answer.status, 200);
-        QCOMPARE(bodyOf(answer).value(u"data").toObject().value(u"id").toInt(), 1001);
+        const QString list = QStringLiteral("/api/v1/user/addresses");
+        const auto addressesIn = [](const demo::DemoBackend::Answer& answer) {
+            return bodyOf(answer).value(u"data").toObject().value(u"addresses").toArray();
+        };
+        QVERIFY(!addressesIn(backend.handle("GET", list, {}, {})).isEmpty());
 
-        demo::DemoRoutes routes;
-        routes.addEmptyAnswer(QStringLiteral("/things"),
-                              QJsonObject{{QStringLiteral("list"), QJsonArray()}});
-        QVERIFY(routes.emptyAnswer(QStringLiteral("/things")));
-        QVERIFY(!routes.emptyAnswer(QStringLiteral("/things/1")));
+        // A list without a registered empty answer is answered as usual.
+        const auto profile = backend.handle("GET", QStringLiteral("/api/v1/profile"), {}, empty);
+        QCOMPARE(bodyOf(profile).value(u"data").toObject().value(u"id").toInt(), 1001);
+        QVERIFY(addressesIn(backend.handle("GET", list, {}, empty)).isEmpty());
+        // Another method on the same path reaches the area's own handler and stores the address.
+        const auto created =
+            backend.handle("POST", list, QByteArray(R"({"recipient_name": "王敏"})"), empty);
+        QCOMPARE(created.status, 201);
+        QVERIFY(bodyOf(created).value(u"data").toObject().value(u"id").toDouble() > 0);
+        QVERIFY(addressesIn(backend.handle("GET", list, {}, empty)).isEmpty());
+        const QJsonArray stored = addressesIn(backend.handle("GET", list, {}, {}));
+        QCOMPARE(stored.last().toObject().value(u"recipient_name").toString(),
+                 QStringLiteral("王敏"));
+    }
+
+    // Page numbers beyond what the demo counts in stay positive and find nothing.
+    void hugePageNumbersFindNothing_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("page past int") << QStringLiteral("page=2147483648&page_size=20");
+        QTest::newRow("size past int") << QStringLiteral("page=2&page_size=4294967296");
+        QTest::newRow("both far out")
+            << QStringLiteral("page=9223372036854775807&page_size=9223372036854775807");
+    }
+    void hugePageNumbersFindNothing() {
+        QFETCH(QString, query);
+        ManualClock clock;
+        demo::DemoBackend backend(clock);
+        const auto answer = backend.handle(
+            "GET", QStringLiteral("/api/v1/prescription/templates?") + query, {}, {});
+        QCOMPARE(answer.status, 200);
+        const QJsonObject data = bodyOf(answer).value(u"data").toObject();
+        QVERIFY(data.value(u"list").toArray().isEmpty());
+        QVERIFY(data.value(u"page").toDouble() > 0);
+        QVERIFY(data.value(u"page_size").toDouble() > 0);
     }
 
     void demoSignInTokenLastsSevenDays() {

@@ -53,16 +53,23 @@ FakeTransport::Reply patentReply() {
 }
 
 // Records what the follow-up entry asked of the frame.
+QCoro::Task<bool> answerAfter(std::shared_ptr<Notifier> gate, bool answer) {
+    if (gate)
+        co_await nextEmission(gate.get(), &Notifier::fired);
+    co_return answer;
+}
+
 class RecordingNavigator final : public DraftNavigator {
 public:
     bool confirm = true;
+    std::shared_ptr<Notifier> gate; // when set, the answer waits for it
     QList<Confirmation> asked;
     QStringList warnings;
     QStringList routes;
 
     QCoro::Task<bool> askConfirm(Confirmation confirmation) override {
         asked.append(confirmation);
-        co_return confirm;
+        return answerAfter(gate, confirm);
     }
     void notifyWarning(const QString& message) override { warnings.append(message); }
     void navigateTo(const QString& routeName) override { routes.append(routeName); }
@@ -119,6 +126,55 @@ private Q_SLOTS:
         QCOMPARE(s.processingParams.value(u"dosage_form").toString(), QStringLiteral("decoction"));
         QCOMPARE(s.medicalAdvice,
                  QStringLiteral("服用方式：水煎服\n服用次数：每日两次\n忌生冷\n当归：后下"));
+    }
+
+    // Members the service sends in several forms are read as loosely as the draft allows.
+    void looseMembers_data() {
+        QTest::addColumn<QJsonValue>("isDaijian");
+        QTest::addColumn<QJsonValue>("doses");
+        QTest::addColumn<QJsonValue>("packageAmount");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<double>("expectedDoses");
+        QTest::addColumn<QString>("volume");
+        const QString raw = QStringLiteral("不代煎");
+        const QString decoction = QStringLiteral("汤剂");
+        QTest::newRow("text zero, text doses, text amount")
+            << QJsonValue(QStringLiteral("0")) << QJsonValue(QStringLiteral("3"))
+            << QJsonValue(QStringLiteral("200ml")) << raw << 3.0 << "200ml";
+        QTest::newRow("false text, fractional doses")
+            << QJsonValue(QStringLiteral("false")) << QJsonValue(2.7) << QJsonValue(150) << raw
+            << 2.0 << "150";
+        QTest::newRow("number zero, doses not a number")
+            << QJsonValue(0) << QJsonValue(QStringLiteral("三付")) << QJsonValue() << raw << 1.0
+            << "";
+        QTest::newRow("false") << QJsonValue(false) << QJsonValue(5) << QJsonValue() << raw << 5.0
+                               << "";
+        QTest::newRow("true text decocts") << QJsonValue(QStringLiteral("true")) << QJsonValue(0)
+                                           << QJsonValue() << decoction << 1.0 << "";
+        QTest::newRow("absent decocts")
+            << QJsonValue() << QJsonValue(7) << QJsonValue() << decoction << 7.0 << "";
+    }
+    void looseMembers() {
+        QFETCH(QJsonValue, isDaijian);
+        QFETCH(QJsonValue, doses);
+        QFETCH(QJsonValue, packageAmount);
+        QFETCH(QString, form);
+        QFETCH(double, expectedDoses);
+        QFETCH(QString, volume);
+        DraftFixture f;
+        f.initialize();
+        f.priceEverything();
+        ReorderData data = orderData();
+        data.is_daijian = isDaijian;
+        data.doses = doses;
+        data.package_amount = packageAmount;
+        QVERIFY(test::waitForValue(f.store.fillFromReorderData(data)).isOk());
+        QVERIFY(f.settled());
+
+        const DraftState& s = f.store.state();
+        QCOMPARE(s.selectedDosageForm->name, form);
+        QCOMPARE(s.doses, expectedDoses);
+        QCOMPARE(s.processingParams.value(u"package_volume").toString(), volume);
     }
 
     void patentDays_data() {
@@ -226,6 +282,22 @@ private Q_SLOTS:
         QCOMPARE(test::waitForValue(std::move(filling)).error(), message);
         QVERIFY(!f.store.state().middlePatent);
         QCOMPARE(f.store.state().patientInfo.has_value(), resetMeanwhile);
+    }
+
+    // The screen that asked may close while the question is open: the entry ends quietly.
+    void startReorderOutlivesItsNavigator() {
+        DraftFixture f;
+        f.priceEverything();
+        f.store.setPrescriptionNote(QStringLiteral("加急"));
+        auto navigator = std::make_unique<RecordingNavigator>();
+        navigator->gate = std::make_shared<Notifier>();
+        const auto gate = navigator->gate;
+        auto entry = f.store.startReorder(*navigator, orderData());
+        QTRY_COMPARE(navigator->asked.size(), 1);
+        navigator.reset();
+        Q_EMIT gate->fired();
+        QVERIFY(!QCoro::waitFor(std::move(entry)));
+        QCOMPARE(f.store.state().prescriptionNote, QStringLiteral("加急"));
     }
 
     void startReorder_data() {

@@ -1,6 +1,7 @@
 #include "draft_fixture.h"
 
 #include "core/auth/auth_store.h"
+#include "prescription/draft_rules.h"
 #include "prescription/templates_store.h"
 
 #include <QCoroTask>
@@ -36,6 +37,8 @@ PendingMedicine pendingHerb() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(hc::test::FakeTransport::Reply)
 
 class TestDraftStore : public QObject {
     Q_OBJECT
@@ -288,6 +291,91 @@ private Q_SLOTS:
         QVERIFY(!s.initialized);
         QVERIFY(f.ctx.app().templates().systemPrescription().isEmpty());
         QVERIFY(f.ctx.app().templates().personalPrescription().isEmpty());
+    }
+
+    // Another patient keeps the herbs and their doses; everything about the previous patient goes,
+    // and no saved address is put in again by itself.
+    void replacePatientStartsTheNewPatientClean() {
+        DraftFixture f;
+        f.priceEverything();
+        f.initialize();
+        QVERIFY(f.store.state().selectedAddress);
+        f.store.setPatientInfo(test::patient(QStringLiteral("李芳")));
+        MedicineItem angelica = test::herb(101, QStringLiteral("当归"), 9);
+        angelica.note = QStringLiteral("后下");
+        f.store.addMedicine(angelica);
+        f.store.setMedicalAdvice(QStringLiteral("忌生冷"));
+        f.store.setPrescriptionNote(QStringLiteral("加急"));
+        f.store.setSignaturePoints({QPointF(0.2, 0.4), std::nullopt});
+        f.store.selectStoredSignature(7, QStringLiteral("https://img.test/s.png"));
+        QVERIFY(f.settled());
+
+        f.store.replacePatient(test::patient(QStringLiteral("王敏")));
+        const DraftState& s = f.store.state();
+        QCOMPARE(s.patientInfo->name, QStringLiteral("王敏"));
+        QVERIFY(s.signaturePoints.isEmpty());
+        QVERIFY(!s.selectedSignatureId && !s.selectedSignatureImageUrl);
+        QVERIFY(!s.selectedAddress);
+        QVERIFY(s.medicalAdvice.isEmpty());
+        QVERIFY(s.prescriptionNote.isEmpty());
+        QCOMPARE(s.selectedMedicines.size(), 1);
+        QCOMPARE(s.selectedMedicines[0].dosage, 9.0);
+        QVERIFY(!s.selectedMedicines[0].note);
+        QCoro::waitFor(f.store.loadDeliveryAddresses()); // the address stays for the doctor to pick
+        QVERIFY(!f.store.state().selectedAddress);
+        QVERIFY(f.settled());
+    }
+
+    // An answer for an older keyword that arrives late never replaces the newer results.
+    void lateSearchAnswerIsDropped() {
+        DraftFixture f;
+        f.initialize();
+        auto gate = std::make_shared<Notifier>();
+        f.transport().on("GET", test::searchPath,
+                         test::held(FakeTransport::envelope(QJsonArray{QJsonObject{
+                                        {QStringLiteral("id"), 301},
+                                        {QStringLiteral("name"), QStringLiteral("当药")}}}),
+                                    gate));
+        f.transport().on("GET", test::searchPath, FakeTransport::envelope(test::angelicaAt(1)));
+        auto older = f.store.searchMedicines(QStringLiteral("当"));
+        QCoro::waitFor(f.store.searchMedicines(QStringLiteral("当归")));
+        QCOMPARE(f.store.state().searchResults.size(), 1);
+        Q_EMIT gate->fired();
+        QCoro::waitFor(std::move(older));
+
+        const DraftState& s = f.store.state();
+        QCOMPARE(s.searchKeyword, QStringLiteral("当归"));
+        QCOMPARE(s.searchResults.size(), 1);
+        QCOMPARE(s.searchResults[0].name, QStringLiteral("当归"));
+        QVERIFY(!s.isSearching);
+    }
+
+    void calculationErrorTexts_data() {
+        QTest::addColumn<FakeTransport::Reply>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("time-out") << FakeTransport::timeout()
+                                  << QStringLiteral("费用计算超时，请检查网络后重试");
+        QTest::newRow("408") << FakeTransport::envelope(QJsonValue(), 408, QStringLiteral("busy"))
+                             << QStringLiteral("费用计算超时，请检查网络后重试");
+        QTest::newRow("refused with a text")
+            << FakeTransport::envelope(QJsonValue(), 400, QStringLiteral("药房已停业"))
+            << QStringLiteral("药房已停业");
+    }
+    void calculationErrorTexts() {
+        QFETCH(FakeTransport::Reply, reply);
+        QFETCH(QString, error);
+        DraftFixture f;
+        f.transport().on("POST", test::calculatePath, reply);
+        f.initialize();
+        f.store.addMedicine(test::herb(101, QStringLiteral("当归"), 9));
+        QVERIFY(f.settled());
+        QCOMPARE(f.store.state().calculationError, error);
+        QVERIFY(!f.store.state().calculation);
+        // A failure that carries no text for the doctor gets the general one.
+        QCOMPARE(calculationErrorText(Failure::general(QStringLiteral("socket closed"))),
+                 QStringLiteral("费用计算失败，请重试"));
+        QCOMPARE(calculationErrorText(Failure::timeout()),
+                 QStringLiteral("费用计算超时，请检查网络后重试"));
     }
 
     void hasDraft_data() {

@@ -1,3 +1,4 @@
+#include "core/auth/auth_fixture.h"
 #include "settings/profile_service.h"
 #include "settings/profile_store.h"
 #include "support/test_context.h"
@@ -111,6 +112,26 @@ private Q_SLOTS:
         store.clear();
         QVERIFY(!store.profile());
         QVERIFY(!store.error());
+    }
+
+    // A rejected token forgets only the sign-in; the next doctor must not see the last one.
+    void anotherDoctorSigningInEmptiesTheProfile() {
+        test::AuthFixture f;
+        QVERIFY(f.signInAs(7));
+        f.transport().on("GET", QStringLiteral("/profile"),
+                         FakeTransport::envelope(QJsonObject{
+                             {QStringLiteral("id"), 7},
+                             {QStringLiteral("doctor_name"), QStringLiteral("林清和")}}));
+        ProfileStore& store = f.ctx.app().profile();
+        QCoro::waitFor(store.fetchProfile());
+        QVERIFY(store.profile());
+
+        f.auth().handleUnauthorized();
+        QVERIFY(f.signInAs(7));
+        QVERIFY(store.profile()); // the same doctor again
+        f.auth().handleUnauthorized();
+        QVERIFY(f.signInAs(8));
+        QVERIFY(!store.profile());
     }
 
     void updateSendsOnlyTheGivenValues() {

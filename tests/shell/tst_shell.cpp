@@ -1,9 +1,14 @@
+#include "shell/activity_feed.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/edge_grips.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
+#include "shell/tray_icon.h"
+#include "window/app_activity.h"
 
 #include <QIcon>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace hc;
@@ -92,6 +97,52 @@ private Q_SLOTS:
         // No icon means no tray, whatever the platform offers.
         QVERIFY(!f.shell.setupTray(QIcon()));
         QCOMPARE(f.run(QStringLiteral("is_tray_ready")).value(), QJsonValue(false));
+    }
+
+    // The menu holds its two items in this order; only a left click on the icon reveals.
+    void trayMenuAndClicks() {
+        TrayIcon tray;
+        QSignalSpy shows(&tray, &TrayIcon::showRequested);
+        QSignalSpy quits(&tray, &TrayIcon::quitRequested);
+        const QList<QAction*> items = tray.menu()->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), QStringLiteral("显示主窗口"));
+        QCOMPARE(items[1]->text(), QStringLiteral("退出程序"));
+
+        for (auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick,
+                            QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown})
+            tray.activate(reason);
+        QCOMPARE(shows.count(), 0);
+        tray.activate(QSystemTrayIcon::Trigger);
+        QCOMPARE(shows.count(), 1);
+        QCOMPARE(quits.count(), 0);
+
+        items[0]->trigger();
+        QCOMPARE(shows.count(), 2);
+        QCOMPARE(quits.count(), 0);
+        items[1]->trigger();
+        QCOMPARE(quits.count(), 1);
+        QCOMPARE(shows.count(), 2);
+    }
+
+    // A minimised or hidden window is not where the doctor works, whatever has the focus.
+    void activityFollowsTheWindow() {
+        QWidget window;
+        AppActivity activity;
+        new ActivityFeed(&window, activity);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(activity.isAppActive());
+
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        QVERIFY(!activity.isAppActive());
+        window.showNormal();
+        window.activateWindow();
+        QTRY_VERIFY(activity.isAppActive());
+        window.hide();
+        QVERIFY(!activity.isAppActive());
     }
 
     void exitEndsTheLoopWithoutCloseRequests() {

@@ -57,6 +57,18 @@ void FakeTransport::on(const QByteArray& method, const QString& path, Reply repl
     m_scripts[keyOf(method, path)].enqueue(std::move(reply));
 }
 
+void FakeTransport::replace(const QByteArray& method, const QString& path, Reply reply) {
+    m_scripts.remove(keyOf(method, path));
+    on(method, path, std::move(reply));
+}
+
+FakeTransport::Reply FakeTransport::text(const QByteArray& body, int status) {
+    Reply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
 void FakeTransport::onJson(const QByteArray& method, const QString& path, const QJsonValue& body,
                            int status) {
     on(method, path, json(body, status));

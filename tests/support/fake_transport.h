@@ -32,6 +32,10 @@ public:
     static Reply failure(const QString& why = QStringLiteral("connection refused"));
 
     void on(const QByteArray& method, const QString& path, Reply reply);
+    // Drops what is scripted for the method and path, then scripts `reply`.
+    void replace(const QByteArray& method, const QString& path, Reply reply);
+    // A reply of exactly this text (member order as written).
+    static Reply text(const QByteArray& body, int status = 200);
     void onJson(const QByteArray& method, const QString& path, const QJsonValue& body,
                 int status = 200);
     // Called for requests that no script matches; the default answers 404.

@@ -32,6 +32,27 @@ private Q_SLOTS:
         QCOMPARE(second == TitleBarPressRule::Outcome::ToggleMaximize, toggles);
     }
 
+    void restoringDragKeepsThePointOverTheWindow_data() {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("topLeft");
+        // Maximised over 0,0 1920x1040; restored to 1280x880.
+        QTest::newRow("middle") << QPoint(960, 20) << QPoint(320, 0);
+        QTest::newRow("left quarter") << QPoint(480, 12) << QPoint(160, 0);
+        QTest::newRow("right edge") << QPoint(1919, 30) << QPoint(640, 0);
+    }
+    void restoringDragKeepsThePointOverTheWindow() {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, topLeft);
+        const QRect maximized(0, 0, 1920, 1040);
+        const QPoint at = restoredTopLeft(maximized, QSize(1280, 880), press);
+        QCOMPARE(at, topLeft);
+        QVERIFY(QRect(at, QSize(1280, 880)).contains(press));
+        // On a second screen to the right the same holds.
+        const QPoint offset(1920, 0);
+        QCOMPARE(restoredTopLeft(maximized.translated(offset), QSize(1280, 880), press + offset),
+                 topLeft + offset);
+    }
+
     void doubleClickIsForgotten() {
         TitleBarPressRule rule;
         rule.press(0, QPoint(10, 10), false);

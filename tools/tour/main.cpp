@@ -1,6 +1,7 @@
 // The screen tour: builds the workstation's interface on the demo backend, signs in, visits
 // every screen and dialog, and writes one PNG per screen into a folder it prints.
 #include "tour_driver.h"
+#include "tour_payments.h"
 #include "tour_steps.h"
 
 #include "app/app_context.h"
@@ -13,6 +14,7 @@
 #include "frame/views/home_layout.h"
 #include "frame/views/view_registry.h"
 #include "session/views/session_wiring.h"
+#include "shell/app_update.h"
 #include "shell/app_views.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/main_window.h"
@@ -84,13 +86,17 @@ int main(int argc, char* argv[]) {
     CloseDialogs closeDialogs;
     CloseFlow closeFlow(closeSettings, closeDialogs, commands);
     AppActivity activity;
-    const ViewContext view{context, router, feedback, commands, &closeFlow, &activity};
+    tour::TourDesktop desktop;
+    ViewContext view{context, router, feedback, commands, &closeFlow, &activity, &desktop};
     ViewRegistry registry;
     registerAppViews(registry);
 
     MainWindow window;
     auto* root = new AppRoot(registry, view, closeDialogs);
-    installSession(*root, view);
+    view.session = &installSession(*root, view);
+    // The update store and its prompt without the automatic checks; the settings page checks.
+    AppUpdate update(context, commands, activity, root);
+    view.update = &update.store();
     window.setContent(root);
     window.show(); // the shell's reveal is skipped outside the shell
     root->start();

@@ -125,7 +125,7 @@ QCoro::Task<bool> AuthStore::signIn(SignInKind kind, QString phone, QString secr
 }
 
 QCoro::Task<bool> AuthStore::sendSmsCode(QString phone) {
-    if (!m_sms.canSend)
+    if (!m_sms.canSend || m_sms.isSending)
         co_return false;
     m_sms.isSending = true;
     m_sms.error.reset();
@@ -172,6 +172,7 @@ void AuthStore::clearSession() {
     m_currentUser.reset();
     m_token.clear();
     m_refreshToken.clear();
+    m_errorMessage.reset(); // a message of the ended session must not greet the next sign-in
     m_loginStatus = LoginStatus::Initial;
     Q_EMIT changed();
 }

@@ -265,6 +265,10 @@ void LoginView::showError(QLabel* label, const std::optional<QString>& error) {
 }
 
 void LoginView::submit() {
+    // The button is disabled while a sign-in runs; Enter in a field must wait just the same
+    // (a second attempt would spend the one-time code).
+    if (m_context.app.auth().loginStatus() == AuthStore::LoginStatus::Loading)
+        return;
     const Tab current = tab();
     const QString phone = m_phone->text();
     const auto phoneError = loginRules::phoneError(phone);
@@ -325,9 +329,9 @@ void LoginView::syncWithStore() {
     m_submit->setLabel(loading ? QStringLiteral("登录中") : QStringLiteral("登 录"));
     m_submit->setEnabled(!loading);
 
-    const auto& error = auth.errorMessage();
-    m_banner->setVisible(error.has_value());
-    m_bannerText->setText(error.value_or(QString()));
+    const QString error = auth.errorMessage().value_or(QString());
+    m_banner->setVisible(!error.isEmpty());
+    m_bannerText->setText(error);
 }
 
 bool LoginView::eventFilter(QObject* watched, QEvent* event) {

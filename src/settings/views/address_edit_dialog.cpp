@@ -101,11 +101,13 @@ void AddressEditDialog::fill(const AddressForm& form) {
     m_detail->setPlainText(form.detailAddress);
     m_postalCode->setText(form.postalCode);
     m_label->setText(form.addressName);
+    m_otherMembers = form.otherMembers;
 }
 
 AddressForm AddressEditDialog::form() const {
-    return {m_name->text(),       m_phone->text(),         m_region->province(), m_region->city(),
-            m_region->district(), m_detail->toPlainText(), m_postalCode->text(), m_label->text()};
+    return {m_name->text(),       m_phone->text(),      m_region->province(),
+            m_region->city(),     m_region->district(), m_detail->toPlainText(),
+            m_postalCode->text(), m_label->text(),      m_otherMembers};
 }
 
 void AddressEditDialog::submit() {

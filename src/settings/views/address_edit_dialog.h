@@ -46,6 +46,7 @@ private:
     QLineEdit* m_label;
     QPushButton* m_confirm;
     std::optional<qint64> m_editing;
+    QJsonObject m_otherMembers;
 };
 
 } // namespace hc

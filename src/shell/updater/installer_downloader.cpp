@@ -6,6 +6,7 @@
 #include "shell/updater/os_error.h"
 #include "shell/updater/updater_texts.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -42,7 +43,8 @@ QString errnoText() {
 } // namespace
 
 Result<QUrl> parseInstallerAddress(const QString& text) {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    // Tolerant: a space or a '|' in a published address is encoded, not refused.
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative())
         return Result<QUrl>::fail(updaterText::badAddress.toString());
     if (url.scheme() != u"https" || url.host().isEmpty())
@@ -121,6 +123,7 @@ void InstallerDownloader::watch() {
 }
 
 void InstallerDownloader::onHeadMaybe() {
+    m_connectTimer.stop(); // the server answers: the connection stands
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A redirect's head is not the answer; the followed request brings its own.
     if (status.isValid() && (status.toInt() < 300 || status.toInt() >= 400))
@@ -149,6 +152,7 @@ bool InstallerDownloader::acceptHead() {
 }
 
 void InstallerDownloader::onPiece() {
+    m_connectTimer.stop();
     if (m_done || !acceptHead())
         return;
     const QByteArray piece = m_reply->readAll();
@@ -217,6 +221,10 @@ void InstallerDownloader::complete() {
     finish(true, m_paths.installerPath, false);
 }
 
+void InstallerDownloader::abandon() {
+    finish(false, updaterText::cancelled.toString(), true);
+}
+
 void InstallerDownloader::fail(const QString& text, bool removePartial) {
     finish(false, text, removePartial);
 }
@@ -253,7 +261,8 @@ namespace {
 // Keeps the download's thread and hears its answer on the caller's thread.
 class DownloadRun {
 public:
-    DownloadRun(InstallerDownloader* worker, std::function<void(qint64, qint64)> onProgress) {
+    DownloadRun(InstallerDownloader* worker, std::function<void(qint64, qint64)> onProgress)
+        : m_worker(worker) {
         worker->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::started, worker, &InstallerDownloader::start);
         QObject::connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -267,9 +276,19 @@ public:
                 m_answer = ok ? Result<QString>::ok(text) : Result<QString>::fail(text);
                 Q_EMIT m_relay.fired();
             });
+        // A program that ends during the download never resumes the waiting coroutine: the
+        // download stops here, its partial file goes and the thread is joined before teardown.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &m_relay, [this] { stop(); });
         m_thread.start();
     }
-    ~DownloadRun() {
+    ~DownloadRun() { stop(); }
+
+    void stop() {
+        if (!m_thread.isRunning())
+            return;
+        QMetaObject::invokeMethod(m_worker, &InstallerDownloader::abandon,
+                                  Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -282,19 +301,44 @@ public:
 
 private:
     QThread m_thread;
+    InstallerDownloader* m_worker; // deleted on its thread when the thread ends
     Notifier m_relay;
     std::optional<Result<QString>> m_answer;
 };
+
+// The downloads under way on this (the GUI) thread. They share the partial file, so a download
+// starts only after the one it cancelled has let go of it.
+struct RunningDownloads {
+    int count = 0;
+    Notifier ended;
+};
+
+RunningDownloads& runningDownloads() {
+    static RunningDownloads running;
+    return running;
+}
 
 } // namespace
 
 QCoro::Task<Result<QString>> downloadInstallerFile(QUrl url, quint64 number, UpdatePaths paths,
                                                    DownloadSettings settings,
                                                    std::function<void(qint64, qint64)> onProgress) {
-    DownloadRun run(
-        new InstallerDownloader(std::move(url), number, std::move(paths), std::move(settings)),
-        std::move(onProgress));
-    co_return co_await run.answer();
+    RunningDownloads& running = runningDownloads();
+    while (running.count > 0)
+        co_await nextEmission(&running.ended, &Notifier::fired);
+    if (downloadGeneration().load() != number)
+        co_return Result<QString>::fail(updaterText::cancelled.toString());
+    ++running.count;
+    std::optional<Result<QString>> answer;
+    {
+        DownloadRun run(
+            new InstallerDownloader(std::move(url), number, std::move(paths), std::move(settings)),
+            std::move(onProgress));
+        answer = co_await run.answer();
+    } // the thread is joined here
+    --running.count;
+    Q_EMIT running.ended.fired();
+    co_return *answer;
 }
 
 } // namespace hc

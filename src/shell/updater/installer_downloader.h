@@ -27,8 +27,8 @@ struct DownloadSettings {
     QList<QSslCertificate> extraAuthorities;
 };
 
-// The address of an installer: blanks trimmed, absolute, HTTPS with a host. Fails with the text
-// the doctor sees.
+// The address of an installer: blanks trimmed, read tolerantly (a space or '|' is encoded),
+// absolute, HTTPS with a host. Fails with the text the doctor sees.
 Result<QUrl> parseInstallerAddress(const QString& text);
 
 // One download of the installer. Lives on a thread of its own: it streams the body piece by piece
@@ -42,6 +42,8 @@ public:
 
 public Q_SLOTS:
     void start();
+    // Ends the download as cancelled and removes the partial file (the program is ending).
+    void abandon();
 
 Q_SIGNALS:
     void progress(qint64 received, qint64 total);

@@ -97,10 +97,18 @@ QPushButton* UpdateDialog::addButton(const QString& objectName, bool primary) {
 void UpdateDialog::render() {
     const auto& info = m_store.versionInfo();
     if (!m_store.dialogVisible() || !info) {
+        m_shownStatus.reset();
         if (isOpen())
             closeModal();
         return;
     }
+    const UpdateStatus status = m_store.status();
+    // Progress arrives many times a second: only the state line, the bar and the button change.
+    if (status == UpdateStatus::Downloading && m_shownStatus == status && isOpen()) {
+        renderProgress();
+        return;
+    }
+    m_shownStatus = status;
     const bool forced = info->isForceUpdate;
     setTitle(forced ? QStringLiteral("检测到重要更新") : QStringLiteral("发现新版本"));
     setSubtitle(u"最新版本：v" + info->latestVersion);
@@ -110,18 +118,15 @@ void UpdateDialog::render() {
     m_content->setText(content.isEmpty() ? QStringLiteral("修复已知问题，优化桌面端使用体验。")
                                          : content);
 
-    const int percent = downloadPercent(m_store.downloadProgress());
-    const UpdateStatus status = m_store.status();
     m_progress->setVisible(status == UpdateStatus::Downloading);
-    m_progress->setValue(percent);
     m_state->setProperty("tone",
                          status == UpdateStatus::Error ? QStringLiteral("error") : QString());
     m_state->style()->unpolish(m_state);
     m_state->style()->polish(m_state);
     switch (status) {
     case UpdateStatus::Downloading:
-        m_state->setText(u"正在应用内下载安装包：" + QString::number(percent) + u'%');
-        break;
+        break; // renderProgress
+
     case UpdateStatus::Launching:
         m_state->setText(QStringLiteral("安装包已下载完成，正在启动安装程序…"));
         break;
@@ -140,9 +145,19 @@ void UpdateDialog::render() {
         break;
     }
     renderFooter(forced);
+    renderProgress();
     if (!isOpen())
         open();
     fitBody();
+}
+
+void UpdateDialog::renderProgress() {
+    const int percent = downloadPercent(m_store.downloadProgress());
+    m_progress->setValue(percent);
+    if (m_store.status() != UpdateStatus::Downloading)
+        return;
+    m_state->setText(u"正在应用内下载安装包：" + QString::number(percent) + u'%');
+    m_primary->setText(u"下载中 " + QString::number(percent) + u'%');
 }
 
 // The frame sizes its scrolling body by the body's hint, which ignores wrapped lines; the notes
@@ -160,7 +175,6 @@ void UpdateDialog::fitBody() {
 
 void UpdateDialog::renderFooter(bool forced) {
     const UpdateStatus status = m_store.status();
-    const int percent = downloadPercent(m_store.downloadProgress());
     bool ignore = false, later = false, exit = false, cancel = false, primaryEnabled = true;
     QString primary;
     switch (status) {
@@ -169,8 +183,7 @@ void UpdateDialog::renderFooter(bool forced) {
         primaryEnabled = false;
         break;
     case UpdateStatus::Downloading:
-        cancel = true;
-        primary = u"下载中 " + QString::number(percent) + u'%';
+        cancel = true; // the label follows the progress (renderProgress)
         primaryEnabled = false;
         break;
     case UpdateStatus::Launching:
@@ -202,7 +215,8 @@ void UpdateDialog::renderFooter(bool forced) {
     m_later->setVisible(later);
     m_exit->setVisible(exit);
     m_cancel->setVisible(cancel);
-    m_primary->setText(primary);
+    if (status != UpdateStatus::Downloading)
+        m_primary->setText(primary);
     m_primary->setEnabled(primaryEnabled);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/base_modal.h"
+#include "update/update_store.h"
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -21,6 +24,7 @@ public:
 
 private:
     void render();
+    void renderProgress();
     void renderFooter(bool forced);
     void fitBody();
     QPushButton* addButton(const QString& objectName, bool primary);
@@ -40,6 +44,7 @@ private:
     QPushButton* m_exit;
     QPushButton* m_cancel;
     QPushButton* m_primary;
+    std::optional<UpdateStatus> m_shownStatus; // what the open prompt was last laid out for
 };
 
 } // namespace hc

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -30,6 +31,13 @@ ChoiceCard::ChoiceCard(const QString& title, const QString& line, QWidget* paren
     detail->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
     layout->addWidget(detail);
+}
+
+void ChoiceCard::setMark(Mark mark) {
+    m_mark = mark;
+    auto* box = qobject_cast<QVBoxLayout*>(layout());
+    box->setContentsMargins(mark == Mark::Tick ? 16 : 44, 12, mark == Mark::Tick ? 44 : 14, 12);
+    update();
 }
 
 void ChoiceCard::setSelected(bool selected) {
@@ -57,9 +65,25 @@ void ChoiceCard::keyPressEvent(QKeyEvent* event) {
 
 void ChoiceCard::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    // The radio mark on the left.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (m_mark == Mark::Tick) {
+        if (!m_selected)
+            return;
+        const QRectF disc(width() - 34, height() / 2.0 - 9, 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme::primary);
+        p.drawEllipse(disc);
+        QPainterPath tick;
+        tick.moveTo(disc.left() + 5, disc.center().y());
+        tick.lineTo(disc.left() + 8, disc.center().y() + 3);
+        tick.lineTo(disc.right() - 4.5, disc.center().y() - 3.5);
+        p.setPen(QPen(theme::surface, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+        return;
+    }
+    // The radio mark on the left.
     const QRectF ring(16, height() / 2.0 - 8, 16, 16);
     p.setPen(QPen(m_selected ? theme::primary : theme::borderStrong, 1.5));
     p.setBrush(theme::surface);

@@ -17,7 +17,11 @@ namespace hc {
 class ChoiceCard : public QFrame {
     Q_OBJECT
 public:
+    // A radio ring on the left, or a tick on the right that shows only while selected.
+    enum class Mark { Radio, Tick };
+
     ChoiceCard(const QString& title, const QString& line, QWidget* parent = nullptr);
+    void setMark(Mark mark);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
@@ -31,6 +35,7 @@ protected:
 
 private:
     bool m_selected = false;
+    Mark m_mark = Mark::Radio;
 };
 
 // "关闭行为设置": what the close button should do from now on.

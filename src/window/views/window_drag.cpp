@@ -1,5 +1,7 @@
 #include "window/views/window_drag.h"
 
+#include "window/title_bar_press.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -89,8 +91,15 @@ bool isInteractiveTarget(const QWidget* target, const QWidget* surface) {
 void startWindowDrag(QWidget* window, QPoint globalPress) {
     if (!window)
         return;
-    if (window->isMaximized())
-        return;
+    if (window->isMaximized()) {
+        // Restored first, under the pointer, as a desktop window does when dragged from its top.
+        const QRect maximized = window->geometry();
+        QSize normal = window->normalGeometry().size();
+        if (normal.isEmpty())
+            normal = window->sizeHint().expandedTo(window->minimumSize());
+        window->showNormal();
+        window->setGeometry(QRect(restoredTopLeft(maximized, normal, globalPress), normal));
+    }
     QWindow* handle = window->windowHandle();
     if (handle && handle->startSystemMove())
         return;

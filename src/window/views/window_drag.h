@@ -13,7 +13,7 @@ namespace hc {
 bool isInteractiveTarget(const QWidget* target, const QWidget* surface = nullptr);
 
 // Moves `window` with the pointer: the window system's own move when it allows one, otherwise by
-// following the pointer until the button is released.
+// following the pointer until the button is released. A maximised window is restored first.
 void startWindowDrag(QWidget* window, QPoint globalPress);
 
 // Makes a surface drag the window: a primary press that no control took, followed by a move of

@@ -175,6 +175,53 @@ private Q_SLOTS:
         QCOMPARE(f.preferences().get(storageKeys::refreshToken), QStringLiteral("r1"));
     }
 
+    // A refresh that runs ahead of a call while the doctor works: refused (401 or an expired
+    // refresh token) it ends the session fully; failed for any other reason it keeps the token.
+    void refreshFailureWhileWorking_data() {
+        QTest::addColumn<FakeTransport::Reply>("refreshReply");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("refused with 401")
+            << FakeTransport::json(QJsonObject{{QStringLiteral("code"), 401}}, 401) << true;
+        QTest::newRow("refresh token expired")
+            << FakeTransport::envelope({}, 400, QStringLiteral("refresh token 已过期")) << true;
+        QTest::newRow("no network") << FakeTransport::failure() << false;
+        QTest::newRow("server busy")
+            << FakeTransport::envelope({}, 500, QStringLiteral("服务繁忙")) << false;
+    }
+    void refreshFailureWhileWorking() {
+        QFETCH(FakeTransport::Reply, refreshReply);
+        QFETCH(bool, ends);
+        AuthFixture f;
+        QVERIFY(f.signInAs(1, 10)); // ten minutes left: the next call refreshes first
+        const QString token = f.auth().token();
+        QSignalSpy rejected(&f.auth(), &AuthStore::sessionRejected);
+        f.transport().on("POST", QStringLiteral("/auth/refresh-token"), refreshReply);
+        f.transport().on("GET", QStringLiteral("/a"), FakeTransport::envelope(1));
+        f.transport().on("GET", QStringLiteral("/b"),
+                         FakeTransport::json(QJsonObject{{QStringLiteral("code"), 401}}, 401));
+
+        const ServiceResult waiting =
+            QCoro::waitFor(f.ctx.app().service().get(QStringLiteral("/a")));
+        QCOMPARE(f.transport().count("POST", QStringLiteral("/auth/refresh-token")), 1);
+        if (!ends) {
+            QVERIFY(waiting.success);
+            QCOMPARE(authorizationOf(f.transport().last("GET", QStringLiteral("/a"))),
+                     "Bearer " + token.toUtf8());
+            QVERIFY(f.auth().isLoggedIn());
+            QCOMPARE(f.auth().token(), token);
+            QCOMPARE(f.preferences().get(storageKeys::token), token);
+            return;
+        }
+        QCOMPARE(waiting.code, 409);
+        QCOMPARE(waiting.message, QStringLiteral("登录状态已变更，请重试"));
+        QCOMPARE(f.transport().count("GET", QStringLiteral("/a")), 0);
+        QVERIFY(!f.auth().isLoggedIn());
+        QVERIFY(!f.hasAnyCredential());
+        const ServiceResult next = QCoro::waitFor(f.ctx.app().service().get(QStringLiteral("/b")));
+        QCOMPARE(next.code, 401);
+        QCOMPARE(rejected.count(), 1);
+    }
+
     void concurrentCallsNearExpiryShareOneRefresh() {
         AuthFixture f;
         QVERIFY(f.signInAs(1, 10));

@@ -15,7 +15,6 @@
 #include "window/close_settings.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -80,13 +79,5 @@ struct AppFixture {
             qWarning("window did not become active");
     }
 };
-
-// Writes a picture of the widget for a person to look at.
-inline void saveShot(QWidget* widget, const QString& name) {
-    QTest::qWait(600); // let fades finish so the picture shows the settled screen
-    const QString dir = QStringLiteral("/tmp/shots-issue3");
-    QDir().mkpath(dir);
-    widget->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
 
 } // namespace hc::test

@@ -2,6 +2,7 @@
 #include "frame/router.h"
 #include "frame/views/feedback_host.h"
 #include "frame/views/notice_area.h"
+#include "support/screenshots.h"
 #include "ui/base_modal.h"
 #include "ui/busy_overlay.h"
 #include "ui/confirm_dialog.h"
@@ -10,7 +11,6 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -237,6 +237,8 @@ private Q_SLOTS:
     }
 
     void feedbackShots() {
+        if (!test::screenshotDir())
+            QSKIP("pictures only when HC_SCREENSHOT_DIR is set");
         theme::apply(*qApp);
         Window w;
         w.root.setObjectName(QStringLiteral("pageBackground"));
@@ -256,14 +258,11 @@ private Q_SLOTS:
         options.tone = ConfirmTone::Danger;
         options.icon = ConfirmIcon::Logout;
         auto task = feedback.askConfirm(options);
-        QTest::qWait(400);
-        QDir().mkpath(QStringLiteral("/tmp/shots-issue3"));
-        w.root.grab().save(QStringLiteral("/tmp/shots-issue3/confirm-and-skeletons.png"));
+        test::saveScreenshot(&w.root, QStringLiteral("confirm-and-skeletons"), 400);
         feedback.answerConfirm(false);
         QCOMPARE(QCoro::waitFor(std::move(task)), false);
         feedback.showBusy(QStringLiteral("正在提交处方…"));
-        QTest::qWait(100);
-        w.root.grab().save(QStringLiteral("/tmp/shots-issue3/busy-overlay.png"));
+        test::saveScreenshot(&w.root, QStringLiteral("busy-overlay"), 100);
         feedback.hideBusy();
     }
 

@@ -3,6 +3,7 @@
 #include "frame/views/home_layout.h"
 #include "frame/views/page_header.h"
 #include "frame/views/route_host.h"
+#include "support/screenshots.h"
 #include "ui/popup_menu.h"
 #include "window/views/title_bar.h"
 
@@ -146,16 +147,18 @@ private Q_SLOTS:
     }
 
     void homeFrameShot() {
+        if (!test::screenshotDir())
+            QSKIP("pictures only when HC_SCREENSHOT_DIR is set");
         AppFixture f;
         f.show();
         f.router.push(QStringLiteral("records"));
         f.root->home()->sidebar()->setUser(
             sidebarUserOf(nullptr, QStringLiteral("王明"), QStringLiteral("主治医师")));
         f.feedback.success(QStringLiteral("处方已保存"));
-        test::saveShot(&f.window, QStringLiteral("home-frame"));
+        test::saveScreenshot(&f.window, QStringLiteral("home-frame"));
         f.router.push(QStringLiteral("order-detail"),
                       {{QStringLiteral("id"), QStringLiteral("7")}});
-        test::saveShot(&f.window, QStringLiteral("home-subpage"));
+        test::saveScreenshot(&f.window, QStringLiteral("home-subpage"));
     }
 };
 

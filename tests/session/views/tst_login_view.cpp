@@ -169,6 +169,67 @@ private Q_SLOTS:
         QTRY_COMPARE(view.submitButton()->label(), QStringLiteral("登 录"));
     }
 
+    // The key paths wait for a running sign-in or code request as the buttons do: a second
+    // sign-in would spend the one-time code.
+    void keysDoNotStartASecondAction() {
+        ScriptedFixture f;
+        auto gate = std::make_shared<Notifier>();
+        auto signIn = FakeTransport::envelope({}, 400, QStringLiteral("验证码错误"));
+        signIn.gate = gate;
+        f.ctx.transport().on("POST", QStringLiteral("/auth/login"), signIn);
+        f.ctx.transport().on("POST", QStringLiteral("/auth/login"),
+                             FakeTransport::envelope({}, 400, QStringLiteral("验证码错误")));
+        auto sms = FakeTransport::envelope({});
+        sms.gate = gate;
+        f.ctx.transport().on("POST", QStringLiteral("/auth/doctor-send-code"), sms);
+        LoginView view(f.view, {});
+        view.phoneField()->setText(QStringLiteral("13800000000"));
+        view.codeField()->setText(QStringLiteral("123456"));
+
+        QTest::keyClick(view.codeField(), Qt::Key_Return);
+        QTest::keyClick(view.codeField(), Qt::Key_Return);
+        QTest::keyClick(view.phoneField(), Qt::Key_Enter);
+        (void)f.ctx.app().auth().sendSmsCode(QStringLiteral("13800000000"));
+        (void)f.ctx.app().auth().sendSmsCode(QStringLiteral("13800000000"));
+        QCOMPARE(f.ctx.transport().count("POST", QStringLiteral("/auth/login")), 1);
+        QCOMPARE(f.ctx.transport().count("POST", QStringLiteral("/auth/doctor-send-code")), 1);
+        Q_EMIT gate->fired();
+        QTRY_COMPARE(view.submitButton()->label(), QStringLiteral("登 录"));
+        QTest::keyClick(view.codeField(), Qt::Key_Return); // finished: the next attempt may go
+        QTRY_COMPARE(f.ctx.transport().count("POST", QStringLiteral("/auth/login")), 2);
+        QTRY_COMPARE(view.submitButton()->label(), QStringLiteral("登 录"));
+    }
+
+    // An empty message is no message; a message of an ended session does not outlive it.
+    void bannerShowsOnlyAMessageOfThisSession() {
+        ScriptedFixture f;
+        f.ctx.transport().on("POST", QStringLiteral("/auth/doctor-password-login"),
+                             FakeTransport::envelope({}, 400, QStringLiteral("密码错误")));
+        auto gate = std::make_shared<Notifier>();
+        auto setPassword = FakeTransport::envelope({});
+        setPassword.gate = gate;
+        f.ctx.transport().on("POST", QStringLiteral("/auth/set-password"), setPassword);
+        LoginView view(f.view, {});
+        view.show();
+        AuthStore& auth = f.ctx.app().auth();
+
+        auto pending = auth.setPassword(QStringLiteral("secret1")); // empties the message first
+        QCOMPARE(auth.errorMessage(), std::optional<QString>(QString()));
+        QVERIFY(!view.errorBanner()->isVisible());
+        Q_EMIT gate->fired();
+        QCoro::waitFor(std::move(pending));
+        auth.clearError();
+
+        view.selectTab(LoginView::Tab::Password);
+        view.phoneField()->setText(QStringLiteral("13800000000"));
+        view.passwordField()->setText(QStringLiteral("secret1"));
+        view.submit();
+        QTRY_VERIFY(view.errorBanner()->isVisible());
+        auth.clearSession();
+        QVERIFY(!auth.errorMessage());
+        QVERIFY(!view.errorBanner()->isVisible());
+    }
+
     void enterDuringCompositionDoesNotSubmit() {
         ScriptedFixture f;
         LoginView view(f.view, {});

@@ -10,13 +10,13 @@
 #include "settings/views/region_picker.h"
 #include "shell/commands/shell_commands.h"
 #include "support/demo_context.h"
+#include "support/screenshots.h"
 #include "ui/base_modal.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,9 +277,12 @@ private Q_SLOTS:
 
     void editingTheDefaultSendsItAsNotDefaultAndReloads() {
         FakeScreen s;
-        s.ctx.transport().on(
-            "GET", kList,
-            addressList({mailingWithoutName(), addressJson(3, QStringLiteral("甲"), true)}));
+        // Members this workstation does not know go back as they came.
+        QJsonObject stored = addressJson(3, QStringLiteral("甲"), true);
+        const QJsonObject geo{{QStringLiteral("lat"), 34.8}, {QStringLiteral("lng"), 113.6}};
+        stored.insert(QStringLiteral("geo"), geo);
+        stored.insert(QStringLiteral("courier_note"), QStringLiteral("前台代收"));
+        s.ctx.transport().on("GET", kList, addressList({mailingWithoutName(), stored}));
         s.ctx.transport().on(
             "GET", kList,
             addressList({mailingWithoutName(), addressJson(3, QStringLiteral("甲乙"), true)}));
@@ -301,6 +304,8 @@ private Q_SLOTS:
             sentBody(s.ctx.transport(), "PUT", QStringLiteral("/user/addresses/3"));
         QCOMPARE(sent.value(u"is_default"), QJsonValue(false));
         QCOMPARE(sent.value(u"recipient_name"), QJsonValue(QStringLiteral("甲乙")));
+        QCOMPARE(sent.value(u"geo"), QJsonValue(geo));
+        QCOMPARE(sent.value(u"courier_note"), QJsonValue(QStringLiteral("前台代收")));
         QCOMPARE(s.ctx.transport().count("GET", kList), 2);
         QTRY_COMPARE(textOf(s.card(1), QStringLiteral("recipientName")), QStringLiteral("甲乙"));
     }
@@ -380,12 +385,10 @@ private Q_SLOTS:
     }
 
     // Pictures of the screen and of the dialog showing a validation error, for a person to look
-    // at; only when HC_SHOTS_DIR names a folder.
+    // at; only when HC_SCREENSHOT_DIR names a folder.
     void screenshots() {
-        const QString folder = qEnvironmentVariable("HC_SHOTS_DIR");
-        if (folder.isEmpty())
-            QSKIP("HC_SHOTS_DIR not set");
-        QDir().mkpath(folder);
+        if (!test::screenshotDir())
+            QSKIP("pictures only when HC_SCREENSHOT_DIR is set");
         theme::apply(*qApp);
         Screen<DemoContext> s;
         FeedbackHost host(s.feedback, &s.window);
@@ -394,8 +397,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.cards().size(), 1);
         QVERIFY(
             settle(s.ctx.app().addressStore().addAddress(Address::fromJson(mailingWithoutName()))));
-        QTest::qWait(400);
-        QVERIFY(s.window.grab().save(folder + QStringLiteral("/addresses.png")));
+        test::saveScreenshot(&s.window, QStringLiteral("addresses"), 400);
 
         s.screen->openNew();
         AddressEditDialog* dialog = s.screen->dialog();
@@ -403,8 +405,7 @@ private Q_SLOTS:
         fieldNamed(dialog, QStringLiteral("联系电话"))->setText(QStringLiteral("13900000000"));
         pick(dialog->regionPicker()->provinceBox(), QStringLiteral("河南省"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTest::qWait(400);
-        QVERIFY(s.window.grab().save(folder + QStringLiteral("/address-dialog-error.png")));
+        test::saveScreenshot(&s.window, QStringLiteral("address-dialog-error"), 400);
     }
 };
 

@@ -17,6 +17,7 @@ namespace {
 
 const char* roleVariable = "HC_INSTANCE_ROLE";
 const char* channelVariable = "HC_INSTANCE_CHANNEL";
+const char* stayVariable = "HC_INSTANCE_STAY"; // set: a revealed instance keeps running
 
 void say(const char* line) {
     std::fprintf(stdout, "%s\n", line);
@@ -29,7 +30,8 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             say("revealed");
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            if (!qEnvironmentVariableIsSet(stayVariable))
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         }
         return false;
     }
@@ -60,11 +62,13 @@ int runInstance() {
 class TestSingleInstance : public QObject {
     Q_OBJECT
 private:
-    QProcess* start(const QString& channel) {
+    QProcess* start(const QString& channel, bool stay = false) {
         auto* process = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(roleVariable), QStringLiteral("run"));
         env.insert(QString::fromLatin1(channelVariable), channel);
+        if (stay)
+            env.insert(QString::fromLatin1(stayVariable), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(env);
         process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--from-test")});
@@ -96,6 +100,33 @@ private Q_SLOTS:
         QVERIFY(waitForLine(first, "revealed"));
         QVERIFY(first->waitForFinished(20'000));
         QCOMPARE(first->exitCode(), 0);
+    }
+
+    // Starts at the same moment: exactly one claims the channel, every other hands over to it.
+    void simultaneousStartsMakeOneInstance() {
+        const QString channel =
+            QStringLiteral("hc-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        QList<QProcess*> starts;
+        for (int i = 0; i < 4; ++i)
+            starts.append(start(channel, true));
+        QList<QProcess*> listening;
+        for (QProcess* process : starts) {
+            QVERIFY(waitForLine(process, "listening") || process->state() == QProcess::NotRunning ||
+                    process->waitForFinished(20'000));
+        }
+        int handedOver = 0;
+        for (QProcess* process : starts) {
+            if (process->state() == QProcess::NotRunning) {
+                QCOMPARE(process->exitCode(), 0);
+                ++handedOver;
+            } else {
+                listening.append(process);
+            }
+        }
+        QCOMPARE(listening.size(), 1);
+        QCOMPARE(handedOver, 3);
+        listening.first()->kill();
+        QVERIFY(listening.first()->waitForFinished(20'000));
     }
 
     void channelIsPerUser() {

@@ -5,11 +5,13 @@
 #include "shell/updater/updater_texts.h"
 #include "support/test_server.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace hc;
 using namespace Qt::Literals::StringLiterals;
@@ -57,7 +59,11 @@ test::TestServer::Response installerRoute(const QByteArray& path, const QByteArr
         response.body = "PK" + body.mid(2);
     } else if (path == "/stall") {
         response.stallAfterBytes = 300000;
-    } else if (path != "/ok") {
+    } else if (path == "/slow") {
+        // The body takes far longer than the connection limit the test sets.
+        response.chunkSize = 200000;
+        response.chunkIntervalMs = 60;
+    } else if (path != "/ok" && QUrl::fromPercentEncoding(path) != u"/v8 setup|win.exe") {
         return Server::json("{}", 404);
     }
     return response;
@@ -98,41 +104,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer"); // "installer" for the installer's path
         QTest::addColumn<qint64>("total");   // of every progress event; -1: no events
         QTest::addColumn<int>("waitLimitMs");
+        QTest::addColumn<int>("connectLimitMs"); // 0: the product's
         const QString failed = updaterText::downloadFailed.toString();
         const qint64 size = fixture::installer().size();
-        QTest::newRow("declared length") << u"{base}/ok"_s << u"installer"_s << size << 0;
-        QTest::newRow("spaces around") << u"  {base}/ok \t"_s << u"installer"_s << size << 0;
+        QTest::newRow("declared length") << u"{base}/ok"_s << u"installer"_s << size << 0 << 0;
+        QTest::newRow("spaces around") << u"  {base}/ok \t"_s << u"installer"_s << size << 0 << 0;
         QTest::newRow("scheme in capitals")
-            << u"HTTPS://localhost:{port}/ok"_s << u"installer"_s << size << 0;
-        QTest::newRow("no declared length") << u"{base}/unsized"_s << u"installer"_s << 0ll << 0;
-        QTest::newRow("redirect to https") << u"{base}/moved"_s << u"installer"_s << size << 0;
+            << u"HTTPS://localhost:{port}/ok"_s << u"installer"_s << size << 0 << 0;
+        QTest::newRow("no declared length")
+            << u"{base}/unsized"_s << u"installer"_s << 0ll << 0 << 0;
+        QTest::newRow("redirect to https") << u"{base}/moved"_s << u"installer"_s << size << 0 << 0;
         QTest::newRow("redirect to http")
-            << u"{base}/insecure"_s << QString(failed + updaterText::networkFailure) << -1ll << 0;
+            << u"{base}/insecure"_s << QString(failed + updaterText::networkFailure) << -1ll << 0
+            << 0;
         QTest::newRow("206") << u"{base}/partial"_s << QString(failed + u"服务器返回 HTTP 206")
-                             << -1ll << 0;
+                             << -1ll << 0 << 0;
         QTest::newRow("404") << u"{base}/missing"_s << QString(failed + u"服务器返回 HTTP 404")
-                             << -1ll << 0;
+                             << -1ll << 0 << 0;
         QTest::newRow("one byte short of 1 MiB")
-            << u"{base}/short"_s << updaterText::badSize.toString() << 1048575ll << 0;
+            << u"{base}/short"_s << updaterText::badSize.toString() << 1048575ll << 0 << 0;
         QTest::newRow("not a program")
-            << u"{base}/zip"_s << updaterText::notProgram.toString() << size << 0;
+            << u"{base}/zip"_s << updaterText::notProgram.toString() << size << 0 << 0;
         QTest::newRow("stalls halfway")
-            << u"{base}/stall"_s << QString(failed + updaterText::networkTimeout) << size << 300;
+            << u"{base}/stall"_s << QString(failed + updaterText::networkTimeout) << size << 300
+            << 0;
+        QTest::newRow("space and bar in the path")
+            << u"{base}/v8 setup|win.exe"_s << u"installer"_s << size << 0 << 0;
+        QTest::newRow("body slower than the connection limit")
+            << u"{base}/slow"_s << u"installer"_s << size << 0 << 100;
         QTest::newRow("http") << u"http://127.0.0.1:{port}/ok"_s
-                              << updaterText::httpsOnly.toString() << -1ll << 0;
+                              << updaterText::httpsOnly.toString() << -1ll << 0 << 0;
         QTest::newRow("ftp") << u"ftp://127.0.0.1/setup.exe"_s << updaterText::httpsOnly.toString()
-                             << -1ll << 0;
+                             << -1ll << 0 << 0;
         QTest::newRow("file without host")
-            << u"file:///tmp/setup.exe"_s << updaterText::httpsOnly.toString() << -1ll << 0;
+            << u"file:///tmp/setup.exe"_s << updaterText::httpsOnly.toString() << -1ll << 0 << 0;
         QTest::newRow("no address")
-            << u"setup.exe"_s << updaterText::badAddress.toString() << -1ll << 0;
-        QTest::newRow("blank") << u"   "_s << updaterText::badAddress.toString() << -1ll << 0;
+            << u"setup.exe"_s << updaterText::badAddress.toString() << -1ll << 0 << 0;
+        QTest::newRow("blank") << u"   "_s << updaterText::badAddress.toString() << -1ll << 0 << 0;
     }
     void download() {
         QFETCH(QString, url);
         QFETCH(QString, answer);
         QFETCH(qint64, total);
         QFETCH(int, waitLimitMs);
+        QFETCH(int, connectLimitMs);
         const QByteArray body = fixture::installer();
         test::TestServer server(test::TestServer::Mode::Https);
         QVERIFY(server.listen());
@@ -140,7 +155,7 @@ private Q_SLOTS:
             return installerRoute(request.target, body, server.port());
         });
         writeFile(m_paths.installerPath, previousInstaller);
-        makeCommands(waitLimitMs);
+        makeCommands(waitLimitMs, connectLimitMs);
 
         url.replace(u"{base}"_s, server.baseUrl())
             .replace(u"{port}"_s, QString::number(server.port()));
@@ -189,6 +204,55 @@ private Q_SLOTS:
         QCOMPARE(answerText(waitFor(std::move(download))), updaterText::cancelled.toString());
         QVERIFY(!QFile::exists(m_paths.partialPath));
         QCOMPARE(readFile(m_paths.installerPath), previousInstaller);
+    }
+
+    // A second download takes the next number: the first answers "CANCELLED" and lets go of the
+    // partial file before the second writes it.
+    void secondDownloadCancelsTheFirst() {
+        test::TestServer server(test::TestServer::Mode::Https);
+        QVERIFY(server.listen());
+        const QByteArray body = fixture::installer();
+        server.setHandler([body](const test::TestServer::Request& request) {
+            test::TestServer::Response response;
+            response.body = body;
+            if (request.target == "/stall")
+                response.stallAfterBytes = 400000;
+            return response;
+        });
+        makeCommands();
+        auto first = m_commands->invoke(u"download_installer"_s,
+                                        {{u"url"_s, QString(server.baseUrl() + u"/stall")}});
+        QTRY_VERIFY(!m_progress.isEmpty() && m_progress.last().first == 400000);
+
+        auto second = m_commands->invoke(u"download_installer"_s,
+                                         {{u"url"_s, QString(server.baseUrl() + u"/ok")}});
+        QCOMPARE(answerText(waitFor(std::move(first))), updaterText::cancelled.toString());
+        QCOMPARE(answerText(waitFor(std::move(second))), m_paths.installerPath);
+        QCOMPARE(readFile(m_paths.installerPath), body);
+        QVERIFY(!QFile::exists(m_paths.partialPath));
+    }
+
+    // Ending the program mid-download: the download stops and its partial file is gone before
+    // teardown goes on.
+    void programEndStopsTheDownload() {
+        test::TestServer server(test::TestServer::Mode::Https);
+        QVERIFY(server.listen());
+        const QByteArray body = fixture::installer();
+        server.setHandler([body](const test::TestServer::Request&) {
+            test::TestServer::Response stalled;
+            stalled.body = body;
+            stalled.stallAfterBytes = 400000;
+            return stalled;
+        });
+        makeCommands();
+        auto download = m_commands->invoke(u"download_installer"_s,
+                                           {{u"url"_s, QString(server.baseUrl() + u"/stall")}});
+        QTRY_VERIFY(!m_progress.isEmpty() && m_progress.last().first == 400000);
+        QVERIFY(QFile::exists(m_paths.partialPath));
+
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        QVERIFY(!QFile::exists(m_paths.partialPath));
+        QCOMPARE(answerText(waitFor(std::move(download))), updaterText::cancelled.toString());
     }
 
     void cancelWithoutDownload() {
@@ -338,12 +402,14 @@ private Q_SLOTS:
     }
 
 private:
-    void makeCommands(int waitLimitMs = 0) {
+    void makeCommands(int waitLimitMs = 0, int connectLimitMs = 0) {
         m_commands = std::make_unique<ShellCommands>();
         UpdaterOptions options;
         options.download.extraAuthorities = test::TestServer::certificate();
         if (waitLimitMs > 0)
             options.download.waitLimitMs = waitLimitMs;
+        if (connectLimitMs > 0)
+            options.download.connectTimeoutMs = connectLimitMs;
         options.startProcess = [this](const QString& program, const QStringList& arguments) {
             m_started = QStringList{program} + arguments;
             return m_startFailure;

@@ -1,10 +1,13 @@
 #include "../update_fixture.h"
+#include "shell/shell.h"
+#include "support/screenshots.h"
 #include "ui/theme.h"
 #include "update/views/update_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +18,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 enum class Phase { Available, Downloading, Error, Launching, Launched, Checking };
+
+// Counts how often a widget is polished again.
+class PolishCounter : public QProxyStyle {
+public:
+    int polishes = 0;
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override {
+        ++polishes;
+        QProxyStyle::polish(widget);
+    }
+};
 
 } // namespace
 
@@ -123,6 +137,45 @@ private Q_SLOTS:
                      (QStringList{u"忽略此版本"_s, u"稍后提醒"_s, u"下载并安装"_s}));
     }
 
+    // Progress changes the state line, the bar and the button; nothing is styled or laid out anew.
+    void progressChangesOnlyItsOwnParts() {
+        test::Fixture f;
+        QWidget host;
+        host.resize(1280, 880);
+        host.show();
+        UpdateDialog dialog(&host, f.store, f.commands);
+        auto pending = reach(f, Phase::Downloading, false);
+        auto* state = dialog.findChild<QLabel*>(u"updateState"_s);
+        auto* counter = new PolishCounter;
+        counter->setParent(&dialog); // outlives the label, which goes first
+        state->setStyle(counter);
+        counter->polishes = 0;
+        for (int received = 38; received <= 60; ++received)
+            f.shell.progress(received, 100);
+
+        QCOMPARE(counter->polishes, 0);
+        QCOMPARE(text(dialog, "updateState"), u"正在应用内下载安装包：60%"_s);
+        QCOMPARE(dialog.findChild<QProgressBar*>(u"updateProgress"_s)->value(), 60);
+        QCOMPARE(visibleButtons(dialog), (QStringList{u"取消下载"_s, u"-下载中 60%"_s}));
+        finish(f, Phase::Downloading);
+        QTRY_COMPARE(visibleButtons(dialog),
+                     (QStringList{u"忽略此版本"_s, u"稍后提醒"_s, u"下载并安装"_s}));
+    }
+
+    // "关闭应用" of a required update ends the program through the shell.
+    void closeApplicationEndsTheProgram() {
+        test::Fixture f;
+        int quits = 0;
+        Shell shell(f.commands, [&quits] { ++quits; });
+        QWidget host;
+        host.resize(1280, 880);
+        host.show();
+        UpdateDialog dialog(&host, f.store, f.commands);
+        reach(f, Phase::Available, true);
+        button(dialog, u"关闭应用"_s)->click();
+        QTRY_COMPARE(quits, 1);
+    }
+
     void percentRule_data() {
         QTest::addColumn<double>("progress");
         QTest::addColumn<int>("percent");
@@ -211,12 +264,9 @@ private:
     }
 
     static void saveScreenshot(QWidget& host, const char* name) {
-        const QString dir = qEnvironmentVariable("HC_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
         QString file = QString::fromUtf8(name);
         file.replace(u", "_s, u"-"_s).replace(u' ', u'-');
-        host.grab().save(dir + u"/update-dialog-" + file + u".png");
+        test::saveScreenshot(&host, u"update-dialog-" + file, 0);
     }
 
     static inline std::shared_ptr<Notifier> s_gate;

@@ -3,6 +3,7 @@
 #include "frame/views/feedback_host.h"
 #include "frame/views/home_layout.h"
 #include "frame/views/route_host.h"
+#include "support/screenshots.h"
 #include "ui/popup_menu.h"
 #include "window/views/close_behavior_dialog.h"
 #include "window/views/exit_confirm_dialog.h"
@@ -70,6 +71,21 @@ private Q_SLOTS:
         QCOMPARE(toggled.size(), toggles);
         QCOMPARE(dragged.size(), drags);
         QCOMPARE(c.window.isMaximized(), toggles == 1);
+    }
+
+    // A drag on the bar of a maximised window restores it with the pressed point still under
+    // the pointer.
+    void draggingAMaximisedWindowRestoresIt() {
+        Chrome c;
+        c.window.showMaximized();
+        QTRY_VERIFY(c.window.isMaximized());
+        const QPoint spot(c.bar()->width() * 3 / 4, 20);
+        const QPoint global = c.bar()->mapToGlobal(spot);
+        QSignalSpy dragged(c.bar(), &TitleBar::dragStarted);
+        pressAt(c.bar(), spot, 50'000);
+        QCOMPARE(dragged.size(), 1);
+        QTRY_VERIFY(!c.window.isMaximized());
+        QVERIFY(c.window.geometry().contains(global));
     }
 
     void pressesOnWindowButtonsStayThere() {
@@ -174,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(behavior->isOpen());
         QVERIFY(behavior->trayChoice()->isSelected());
         QVERIFY(behavior->rememberBox()->isChecked());
-        test::saveShot(&c.window, QStringLiteral("close-behavior-dialog"));
+        test::saveScreenshot(&c.window, QStringLiteral("close-behavior-dialog"));
 
         // Not closed by Escape or a click beside it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -193,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(c.ctx.preferences().get(storageKeys::exitConfirm), u"true"_qs);
         QVERIFY(exit->draftWarning()->isVisibleTo(exit));
         QVERIFY(!exit->dontAskBox()->isChecked());
-        test::saveShot(&c.window, QStringLiteral("exit-confirm-dialog"));
+        test::saveScreenshot(&c.window, QStringLiteral("exit-confirm-dialog"));
 
         // "不再提示" with "取消": nothing more is stored and the window stays.
         exit->dontAskBox()->setChecked(true);

@@ -1,0 +1,49 @@
+#include "clinic/record_follow_up.h"
+
+#include "clinic/order_service.h"
+#include "clinic/reorder_builder.h"
+#include "core/feedback.h"
+#include "prescription/draft_frame_navigator.h"
+#include "prescription/draft_store.h"
+
+#include <QPointer>
+
+namespace hc {
+
+RecordFollowUp::RecordFollowUp(OrderService& orders, DraftStore& drafts, Feedback& feedback,
+                               Router& router, QObject* parent)
+    : QObject(parent), m_orders(orders), m_drafts(drafts), m_feedback(feedback), m_router(router) {}
+
+QCoro::Task<bool> RecordFollowUp::start(qint64 recordId) {
+    if (m_running)
+        co_return false;
+    m_running = recordId;
+    Q_EMIT runningChanged();
+    // The services, the draft store, the feedback and the router live for the whole run; this
+    // object may not.
+    QPointer<RecordFollowUp> self(this);
+    Feedback& feedback = m_feedback;
+    DraftStore& drafts = m_drafts;
+    Router& router = m_router;
+
+    feedback.showBusy(QStringLiteral("正在加载复诊数据..."));
+    const std::optional<OrderDetail> order =
+        co_await m_orders.getReorderDetail(QString::number(recordId));
+    feedback.hideBusy();
+    bool opened = false;
+    if (!order) {
+        feedback.error(QStringLiteral("获取订单详情失败"));
+    } else {
+        DraftFrameNavigator navigator(feedback, router);
+        opened = co_await drafts.startReorder(navigator, buildReorderData(*order));
+        if (opened)
+            feedback.success(QStringLiteral("复诊数据已加载，请确认后提交"), 2000);
+    }
+    if (self) {
+        m_running.reset();
+        Q_EMIT runningChanged();
+    }
+    co_return opened;
+}
+
+} // namespace hc

@@ -1,0 +1,149 @@
+#include "prescription/template_editing.h"
+
+#include "core/coerce.h"
+#include "prescription/prescription_service.h"
+#include "prescription/template_service.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace hc {
+
+QString leadingDosageText(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(R"(^\d*(\.\d*)?)"));
+    return number.match(text).captured(0);
+}
+
+TemplateItem newTemplateItem(const TemplateHerbHit& hit) {
+    TemplateItem item;
+    item.herb_id = hit.id;
+    item.herb_name = hit.name;
+    item.quantity = 0;
+    item.dosage = QStringLiteral("10.00");
+    item.unit = QString();
+    item.usage = QString();
+    item.frequency = QString();
+    item.duration = QString();
+    item.note = QString();
+    item.sort_order = 0;
+    return item;
+}
+
+TemplateFormProblems checkTemplateForm(const TemplateForm& form) {
+    TemplateFormProblems problems;
+    if (form.name.trimmed().isEmpty())
+        problems.name = QStringLiteral("请输入模板名称");
+    if (form.description.trimmed().isEmpty())
+        problems.description = QStringLiteral("请输入模板描述");
+    if (problems.name || problems.description)
+        return problems;
+    if (form.dosageFormCode.trimmed().isEmpty())
+        problems.warning = QStringLiteral("请选择剂型");
+    else if (form.items.isEmpty())
+        problems.warning = QStringLiteral("请至少添加一味药材");
+    return problems;
+}
+
+PrescriptionTemplate templateToSave(const TemplateForm& form,
+                                    const std::optional<PrescriptionTemplate>& original) {
+    PrescriptionTemplate tpl;
+    if (original) {
+        tpl.id = original->id;
+        tpl.categoryId = original->categoryId;
+        tpl.adviceTemplateId = original->adviceTemplateId;
+        tpl.symptomTemplateId = original->symptomTemplateId;
+    } else {
+        tpl.categoryId = 1;
+    }
+    tpl.title = form.name.trimmed();
+    tpl.name = tpl.title;
+    tpl.description = form.description.trimmed();
+    tpl.dosageForm = form.dosageFormCode;
+    tpl.items = form.items;
+    for (TemplateItem& item : tpl.items) {
+        // A dosage that does not read as a number keeps the quantity it had.
+        if (const auto dosage = parseDecimal(item.dosage))
+            item.quantity = *dosage;
+    }
+    return tpl;
+}
+
+bool dosageFormMatches(const DosageFormOption& option, const QString& code) {
+    return !code.isEmpty() && (option.code == code || option.name == code);
+}
+
+QString dosageFormLabel(const QList<DosageFormOption>& options, const QString& code) {
+    for (const DosageFormOption& option : options)
+        if (dosageFormMatches(option, code))
+            return option.name;
+    return code;
+}
+
+TemplateHerbSearch::TemplateHerbSearch(TemplateService& templates,
+                                       PrescriptionService& prescriptions, QObject* parent)
+    : QObject(parent), m_templates(templates), m_prescriptions(prescriptions) {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(searchDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { search(m_text, m_generation); });
+}
+
+void TemplateHerbSearch::start() {
+    m_timer.stop();
+    ++m_generation;
+    m_text.clear();
+    m_results.clear();
+    m_searching = false;
+    Q_EMIT changed();
+    if (m_pharmacyId <= 0 && !m_pharmacyLoading)
+        ensurePharmacy();
+}
+
+void TemplateHerbSearch::setText(const QString& text) {
+    m_text = text;
+    ++m_generation;
+    m_timer.stop();
+    if (text.trimmed().isEmpty()) {
+        m_results.clear();
+        m_searching = false;
+        Q_EMIT changed();
+        return;
+    }
+    m_timer.start();
+    Q_EMIT changed();
+}
+
+QString TemplateHerbSearch::emptyText() const {
+    return m_text.trimmed().isEmpty() ? QStringLiteral("请输入药材名称搜索")
+                                      : QStringLiteral("未找到相关药材");
+}
+
+QCoro::Task<> TemplateHerbSearch::ensurePharmacy() {
+    QPointer<TemplateHerbSearch> self(this);
+    m_pharmacyLoading = true;
+    const QList<Pharmacy> pharmacies = co_await m_prescriptions.getPharmacies();
+    if (!self)
+        co_return;
+    m_pharmacyLoading = false;
+    if (m_pharmacyId <= 0 && !pharmacies.isEmpty())
+        m_pharmacyId = pharmacies.first().id;
+    // A keyword typed while the pharmacies loaded is searched now.
+    if (!m_text.trimmed().isEmpty() && !m_timer.isActive())
+        search(m_text, m_generation);
+}
+
+QCoro::Task<> TemplateHerbSearch::search(QString keyword, quint64 generation) {
+    if (m_pharmacyId <= 0)
+        co_return;
+    QPointer<TemplateHerbSearch> self(this);
+    m_searching = true;
+    Q_EMIT changed();
+    const QList<TemplateHerbHit> hits =
+        co_await m_templates.searchHerbsForTemplate(keyword.trimmed(), m_pharmacyId);
+    if (!self || generation != m_generation)
+        co_return;
+    m_searching = false;
+    m_results = hits;
+    Q_EMIT changed();
+}
+
+} // namespace hc

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "window/close_settings.h"
+
+#include <QString>
+
+namespace hc {
+
+struct BuildSettings;
+
+// The descriptions of the settings page's entries that depend on the program's state.
+namespace settingsTexts {
+
+// What the close button does now, as the "关闭按钮行为" entry states it.
+QString closePreference(const CloseSettings::Snapshot& preference);
+// "当前版本：v8.1.23（构建 833）".
+QString currentVersion(const BuildSettings& settings);
+// "医生桌面端（Windows）".
+QString platformLine(const QString& platformId);
+
+} // namespace settingsTexts
+} // namespace hc

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace hc {
+
+class CloseButtonDialog;
+class MultiplierSlider;
+class PriceMultiplierStore;
+class SettingsEntry;
+struct ViewContext;
+
+// "系统设置": the doctor's account pages, the price multiplier, the close button's behaviour,
+// the update check and sign-out.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsView(const ViewContext& context, QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    MultiplierSlider* multiplierSlider() const { return m_slider; }
+    QLabel* multiplierValue() const { return m_value; }
+    bool multiplierLoading() const;
+    SettingsEntry* entry(const QString& title) const;
+    // Built on first use over the window, and kept while the page is shown.
+    CloseButtonDialog* closeDialog();
+
+    void checkForUpdate();
+    void signOut();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildAccountSection();
+    QWidget* buildPriceSection();
+    QWidget* buildWindowSection();
+    QWidget* buildAboutSection();
+    QWidget* buildSignOutCard();
+    void addSection(QVBoxLayout* column, const QString& title, QWidget* card);
+    void showMultiplier(double value);
+    void refreshClosePreference();
+    QCoro::Task<> loadMultiplier();
+    QCoro::Task<> runUpdateCheck();
+    QCoro::Task<> runSignOut();
+
+    const ViewContext& m_context;
+    PriceMultiplierStore& m_multiplier;
+    QStackedWidget* m_priceStates = nullptr;
+    MultiplierSlider* m_slider = nullptr;
+    QLabel* m_value = nullptr;
+    SettingsEntry* m_closeEntry = nullptr;
+    SettingsEntry* m_updateEntry = nullptr;
+    QPointer<CloseButtonDialog> m_closeDialog;
+    bool m_signingOut = false;
+};
+
+} // namespace hc
