@@ -7,10 +7,10 @@ using namespace hc;
 namespace {
 
 AddressForm complete() {
-    return {QStringLiteral(" 王医生 "), QStringLiteral(" 0371-6666 "),
-            QStringLiteral("河南省"),   QStringLiteral("郑州市"),
-            QStringLiteral("金水区"),   QStringLiteral(" 花园路1号 "),
-            QStringLiteral(" 450000 "), QStringLiteral(" 诊所 ")};
+    return {
+        QStringLiteral(" 王医生 "), QStringLiteral(" 0371-6666 "), QStringLiteral("河南省"),
+        QStringLiteral("郑州市"),   QStringLiteral("金水区"),      QStringLiteral(" 花园路1号 "),
+        QStringLiteral(" 450000 "), QStringLiteral(" 诊所 "),      {}};
 }
 
 } // namespace

@@ -8,13 +8,14 @@
 #include "ui/view_context.h"
 #include "window/views/window_drag.h"
 
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace hc {
@@ -70,18 +71,21 @@ QCoro::Task<> SplashView::restoreAndContinue(QString redirect) {
     QPointer<SplashView> self(this);
     QElapsedTimer shown;
     shown.start();
-    AppContext& app = m_context.app;
-    Router& router = m_context.router;
 
-    co_await app.auth().initializeAuth();
-    const qint64 left = minimumShowMs - shown.elapsed();
-    if (left > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(left));
+    co_await m_context.app.auth().initializeAuth();
     if (!self)
         co_return;
+    // The splash stays up a moment; the wait belongs to the view, so nothing is left waiting
+    // when it goes.
+    const qint64 left = std::max<qint64>(0, minimumShowMs - shown.elapsed());
+    QTimer::singleShot(std::chrono::milliseconds(left), this,
+                       [this, redirect] { continueTo(redirect); });
+}
 
+void SplashView::continueTo(const QString& redirect) {
+    Router& router = m_context.router;
     router.markInitialized();
-    if (app.auth().isLoggedIn())
+    if (m_context.app.auth().isLoggedIn())
         router.replacePath(redirect.isEmpty() ? QStringLiteral("/") : redirect);
     else
         router.replace(routeNames::login);

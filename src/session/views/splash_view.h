@@ -20,6 +20,7 @@ public:
 
 private:
     QCoro::Task<> restoreAndContinue(QString redirect);
+    void continueTo(const QString& redirect);
 
     const ViewContext& m_context;
 };
