@@ -66,7 +66,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("subPage");
         QTest::newRow("mall") << QStringLiteral("mall") << false;
-        QTest::newRow("password") << QStringLiteral("change-password") << true;
+        QTest::newRow("sub-page") << QStringLiteral("medicine-editor") << true;
     }
     void laterScreensSayComingSoon() {
         QFETCH(QString, route);
