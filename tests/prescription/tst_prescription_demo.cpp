@@ -2,6 +2,7 @@
 #include "prescription/clinic_service.h"
 #include "prescription/delivery_packaging_service.h"
 #include "prescription/prescription_service.h"
+#include "prescription/signature_drawing.h"
 #include "settings/region_data.h"
 #include "support/demo_context.h"
 
@@ -132,16 +133,19 @@ private Q_SLOTS:
 
     void signatures() {
         Fixture f;
-        QVERIFY(QCoro::waitFor(f.service.getDoctorSignatures()).isEmpty());
+        QCOMPARE(QCoro::waitFor(f.service.getDoctorSignatures()).size(), 2); // the samples
         const auto refused =
             QCoro::waitFor(f.service.createDoctorSignature(QStringLiteral("not a picture")));
         QVERIFY(!refused.success);
         QCOMPARE(refused.message, QStringLiteral("签名图片格式不正确"));
-        const auto saved = QCoro::waitFor(
+        const auto broken = QCoro::waitFor(
             f.service.createDoctorSignature(QStringLiteral("data:image/png;base64,iVBORw0KGgo=")));
+        QVERIFY(!broken.success);
+        const auto saved = QCoro::waitFor(f.service.createDoctorSignature(
+            renderSignaturePng({QPointF(0.2, 0.5), QPointF(0.8, 0.5), std::nullopt}).value()));
         QVERIFY(saved.success);
         const QList<QJsonObject> stored = QCoro::waitFor(f.service.getDoctorSignatures());
-        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.size(), 3);
         QCOMPARE(stored[0].value(u"id"), saved.data.value(u"id"));
     }
 };
