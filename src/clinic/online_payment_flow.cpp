@@ -71,6 +71,24 @@ QCoro::Task<PaymentStatusResult> OnlinePaymentFlow::statusQuery() {
     });
 }
 
+QCoro::Task<std::optional<OnlinePaymentFlow::Checked>>
+OnlinePaymentFlow::syncThenQuery(int generation) {
+    QPointer<OnlinePaymentFlow> self(this);
+    Checked checked;
+    checked.synced = co_await syncCall();
+    if (!self || !isCurrent(generation))
+        co_return std::nullopt;
+    if (checked.synced.isPaid()) {
+        checked.paid = true;
+        co_return checked;
+    }
+    checked.queried = co_await statusQuery();
+    if (!self || !isCurrent(generation))
+        co_return std::nullopt;
+    checked.paid = checked.queried.isPaid();
+    co_return checked;
+}
+
 QCoro::Task<PaymentStatusResult> OnlinePaymentFlow::syncCall() {
     if (inMode(OnlinePaymentMode::Mall))
         return m_service.syncPointMallPaymentStatus(m_request.targetId);
@@ -193,44 +211,33 @@ QCoro::Task<> OnlinePaymentFlow::confirmPaid() {
     m_state.busy = true;
     m_state.errorText.clear();
     Q_EMIT changed();
-    const PaymentStatusResult synced = co_await syncCall();
-    if (!self || !isCurrent(generation))
+    const std::optional<Checked> checked = co_await syncThenQuery(generation);
+    if (!checked)
         co_return;
-    if (synced.isPaid())
-        co_return sendPaid();
-    const PaymentStatusResult queried = co_await statusQuery();
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (queried.isPaid())
+    if (checked->paid)
         co_return sendPaid();
     m_state.busy = false;
     Q_EMIT changed();
     // A confirmed answer other than paid carries only the service's own success word.
-    m_feedback.warning(queried.isUnconfirmed()
-                           ? queried.message.value_or(unconfirmedPaymentText())
+    m_feedback.warning(checked->queried.isUnconfirmed()
+                           ? checked->queried.message.value_or(unconfirmedPaymentText())
                            : QStringLiteral("暂未查询到支付成功，请确认付款后再刷新"));
 }
 
 QCoro::Task<> OnlinePaymentFlow::switchMethod() {
     if (!inMode(OnlinePaymentMode::Order) || !m_state.started || m_state.busy)
         co_return;
-    QPointer<OnlinePaymentFlow> self(this);
     const int generation = m_generation;
     m_state.busy = true;
     m_state.errorText.clear();
     Q_EMIT changed();
-    const PaymentStatusResult synced = co_await syncCall();
-    if (!self || !isCurrent(generation))
+    const std::optional<Checked> checked = co_await syncThenQuery(generation);
+    if (!checked)
         co_return;
-    if (synced.isPaid())
-        co_return sendPaid();
-    const PaymentStatusResult queried = co_await statusQuery();
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (queried.isPaid())
+    if (checked->paid)
         co_return sendPaid();
     // The first payment may still go through: only a confirmed unpaid one is replaced.
-    if (synced.isUnconfirmed() || queried.isUnconfirmed())
+    if (checked->synced.isUnconfirmed() || checked->queried.isUnconfirmed())
         co_return fail(QStringLiteral("暂时无法确认原支付结果，请稍后再切换支付方式"));
     m_watch.stop();
     m_state.method = otherPaymentMethod(m_state.method);

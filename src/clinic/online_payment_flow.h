@@ -5,7 +5,9 @@
 
 #include <QJsonValue>
 #include <QObject>
+
 #include <QTimer>
+#include <optional>
 
 #include <memory>
 
@@ -91,6 +93,14 @@ private:
     QCoro::Task<PaymentCreateResult> createCall(bool replacePending);
     QCoro::Task<PaymentStatusResult> statusQuery();
     QCoro::Task<PaymentStatusResult> syncCall();
+    // Syncs with the provider, then reads the status unless the sync already says paid.
+    // Nothing when the flow moved on (or went away) meanwhile.
+    struct Checked {
+        PaymentStatusResult synced;
+        PaymentStatusResult queried;
+        bool paid = false;
+    };
+    QCoro::Task<std::optional<Checked>> syncThenQuery(int generation);
     QCoro::Task<> watchTick();
     void startWatch();
     void sendPaid();

@@ -111,7 +111,7 @@ DemoReply create(DemoCall& call) {
     if (payments.pendingPayment.contains(id) &&
         body.value(u"replace_pending_payment") != QJsonValue(true))
         return DemoReply{409, 40925, QStringLiteral("该订单已有待确认的支付，请核对后重新生成"),
-                         QJsonValue::Null};
+                         QJsonValue::Null, std::nullopt};
 
     const QString number = nextNumber(call, QStringLiteral("PAY"));
     payments.statusPolls = 0;
