@@ -298,105 +298,107 @@ void recordsStates(TourDriver& d) {
     view->refresh();
     d.waitUntil([&] { return !store.isLoading(); });
     d.settle();
-    // The screen on display; one the doctor has left may still wait for its deletion.
-    template <typename Screen> Screen* shownScreen(TourDriver & d) {
-        for (Screen* screen : d.window()->findChildren<Screen*>()) {
-            if (screen->isVisible())
-                return screen;
-        }
-        return nullptr;
+}
+
+// The screen on display; one the doctor has left may still wait for its deletion.
+template <typename Screen> Screen* shownScreen(TourDriver& d) {
+    for (Screen* screen : d.window()->findChildren<Screen*>()) {
+        if (screen->isVisible())
+            return screen;
     }
+    return nullptr;
+}
 
-    // The settings page with a changed multiplier, its close-button dialog and the update prompt
-    // of a check by hand; the personal-information page edited; the password page with its field
-    // errors and in set mode.
-    void settingsScreens(TourDriver & d) {
-        PreferenceStore& preferences = d.context().app.preferences();
-        if (!d.go(routeNames::settings))
-            return;
-        auto* page = shownScreen<SettingsView>(d);
-        if (!page || !d.waitUntil([&] { return !page->multiplierLoading(); }, 3000))
-            return d.complain(QStringLiteral("the settings page did not show its multiplier"));
-        page->multiplierSlider()->slider()->setValue(25);
-        d.settle(500);
-        d.shoot(QStringLiteral("settings-multiplier"));
-        page->closeDialog()->openOnStored();
+// The settings page with a changed multiplier, its close-button dialog and the update prompt
+// of a check by hand; the personal-information page edited; the password page with its field
+// errors and in set mode.
+void settingsScreens(TourDriver& d) {
+    PreferenceStore& preferences = d.context().app.preferences();
+    if (!d.go(routeNames::settings))
+        return;
+    auto* page = shownScreen<SettingsView>(d);
+    if (!page || !d.waitUntil([&] { return !page->multiplierLoading(); }, 3000))
+        return d.complain(QStringLiteral("the settings page did not show its multiplier"));
+    page->multiplierSlider()->slider()->setValue(25);
+    d.settle(500);
+    d.shoot(QStringLiteral("settings-multiplier"));
+    page->closeDialog()->openOnStored();
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-close-button"));
+    page->closeDialog()->cancelButton()->click();
+    d.settle(300);
+
+    UpdateStore* update = d.context().update;
+    preferences.set(demo::switchKeys::update, QStringLiteral("1"));
+    page->checkForUpdate();
+    if (!update || !d.waitUntil([&] { return update->dialogVisible(); }, 5000)) {
+        d.complain(QStringLiteral("the manual update check did not show the prompt"));
+    } else {
         d.settle(900);
-        d.shoot(QStringLiteral("dialog-close-button"));
-        page->closeDialog()->cancelButton()->click();
+        d.shoot(QStringLiteral("dialog-update-manual"));
+        update->remindLater();
+        update->setDialogVisible(false);
         d.settle(300);
+    }
+    preferences.remove(demo::switchKeys::update);
 
-        UpdateStore* update = d.context().update;
-        preferences.set(demo::switchKeys::update, QStringLiteral("1"));
-        page->checkForUpdate();
-        if (!update || !d.waitUntil([&] { return update->dialogVisible(); }, 5000)) {
-            d.complain(QStringLiteral("the manual update check did not show the prompt"));
-        } else {
-            d.settle(900);
-            d.shoot(QStringLiteral("dialog-update-manual"));
-            update->remindLater();
-            update->setDialogVisible(false);
+    if (d.go(routeNames::personalInfo)) {
+        auto* info = shownScreen<PersonalInfoView>(d);
+        if (info && d.waitUntil([&] { return !info->showsLoading(); }, 3000)) {
+            info->bioField()->setPlainText(QString(230, QChar(u'方')));
             d.settle(300);
+            d.shoot(QStringLiteral("personal-info-bio-limit"));
+        } else {
+            d.complain(QStringLiteral("the personal-information page did not load"));
         }
-        preferences.remove(demo::switchKeys::update);
-
-        if (d.go(routeNames::personalInfo)) {
-            auto* info = shownScreen<PersonalInfoView>(d);
-            if (info && d.waitUntil([&] { return !info->showsLoading(); }, 3000)) {
-                info->bioField()->setPlainText(QString(230, QChar(u'方')));
-                d.settle(300);
-                d.shoot(QStringLiteral("personal-info-bio-limit"));
-            } else {
-                d.complain(QStringLiteral("the personal-information page did not load"));
-            }
-        }
-
-        d.go(routeNames::settings);
-        if (d.go(routeNames::changePassword)) {
-            auto* password = shownScreen<ChangePasswordView>(d);
-            if (password && d.waitUntil([&] { return password->mode().has_value(); }, 3000)) {
-                password->newField()->setText(QStringLiteral("12345"));
-                password->submit();
-                d.settle(300);
-                d.shoot(QStringLiteral("password-change-errors"));
-            } else {
-                d.complain(QStringLiteral("the password page did not find its mode"));
-            }
-        }
-        // The service cannot tell whether the doctor has a password: set mode.
-        d.go(routeNames::settings);
-        preferences.set(demo::switchKeys::fail, QStringLiteral("has-password"));
-        if (d.go(routeNames::changePassword)) {
-            auto* password = shownScreen<ChangePasswordView>(d);
-            if (password && d.waitUntil([&] { return password->mode().has_value(); }, 3000)) {
-                d.settle(300);
-                d.shoot(QStringLiteral("password-set-mode"));
-            } else {
-                d.complain(QStringLiteral("the password page did not find its mode"));
-            }
-        }
-        preferences.remove(demo::switchKeys::fail);
-        d.go(routeNames::workbench);
     }
 
-    // The close flow's two questions, each answered with "cancel" so nothing is stored.
-    void closeDialogs(TourDriver & d, CloseDialogs & dialogs) {
-        dialogs.askBehavior();
-        if (!d.waitUntil([&] { return dialogs.behaviorVisible(); }, 3000))
-            return d.complain(QStringLiteral("the close-behaviour dialog did not open"));
-        d.settle(900);
-        d.shoot(QStringLiteral("dialog-close-behavior"));
-        dialogs.resolveBehavior(std::nullopt);
-        d.settle(300);
-
-        dialogs.askExit(false);
-        if (!d.waitUntil([&] { return dialogs.exitVisible(); }, 3000))
-            return d.complain(QStringLiteral("the exit dialog did not open"));
-        d.settle(900);
-        d.shoot(QStringLiteral("dialog-exit"));
-        dialogs.resolveExit(ExitAnswer{});
-        d.settle(300);
+    d.go(routeNames::settings);
+    if (d.go(routeNames::changePassword)) {
+        auto* password = shownScreen<ChangePasswordView>(d);
+        if (password && d.waitUntil([&] { return password->mode().has_value(); }, 3000)) {
+            password->newField()->setText(QStringLiteral("12345"));
+            password->submit();
+            d.settle(300);
+            d.shoot(QStringLiteral("password-change-errors"));
+        } else {
+            d.complain(QStringLiteral("the password page did not find its mode"));
+        }
     }
+    // The service cannot tell whether the doctor has a password: set mode.
+    d.go(routeNames::settings);
+    preferences.set(demo::switchKeys::fail, QStringLiteral("has-password"));
+    if (d.go(routeNames::changePassword)) {
+        auto* password = shownScreen<ChangePasswordView>(d);
+        if (password && d.waitUntil([&] { return password->mode().has_value(); }, 3000)) {
+            d.settle(300);
+            d.shoot(QStringLiteral("password-set-mode"));
+        } else {
+            d.complain(QStringLiteral("the password page did not find its mode"));
+        }
+    }
+    preferences.remove(demo::switchKeys::fail);
+    d.go(routeNames::workbench);
+}
+
+// The close flow's two questions, each answered with "cancel" so nothing is stored.
+void closeDialogs(TourDriver& d, CloseDialogs& dialogs) {
+    dialogs.askBehavior();
+    if (!d.waitUntil([&] { return dialogs.behaviorVisible(); }, 3000))
+        return d.complain(QStringLiteral("the close-behaviour dialog did not open"));
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-close-behavior"));
+    dialogs.resolveBehavior(std::nullopt);
+    d.settle(300);
+
+    dialogs.askExit(false);
+    if (!d.waitUntil([&] { return dialogs.exitVisible(); }, 3000))
+        return d.complain(QStringLiteral("the exit dialog did not open"));
+    d.settle(900);
+    d.shoot(QStringLiteral("dialog-exit"));
+    dialogs.resolveExit(ExitAnswer{});
+    d.settle(300);
+}
 
 } // namespace
 
