@@ -298,6 +298,7 @@ void recordsStates(TourDriver& d) {
     view->refresh();
     d.waitUntil([&] { return !store.isLoading(); });
     d.settle();
+    d.go(routeNames::workbench);
 }
 
 // The screen on display; one the doctor has left may still wait for its deletion.
