@@ -76,8 +76,9 @@ struct Screen {
     }
     // Nothing of the draft or the preview is still under way when the screen goes.
     ~Screen() {
-        settled();
-        QTest::qWaitFor([this] { return !store().state().isCalculating; }, 20000);
+        // A destructor cannot fail the test; what is left running shows as a leak instead.
+        (void)settled();
+        (void)QTest::qWaitFor([this] { return !store().state().isCalculating; }, 20000);
         delete screen;
     }
     void shoot(const QString& name) {
