@@ -177,19 +177,6 @@ DemoReply sync(DemoCall& call) {
     return statusAnswer(call, index);
 }
 
-DemoReply refund(DemoCall& call) {
-    DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const qsizetype index = recordIndex(book, call.param(QStringLiteral("no")));
-    if (index < 0)
-        return DemoReply::error(404, QStringLiteral("订单不存在"));
-    const int orderStatus = recordStatus(book, index);
-    if (orderStatus != 2 && orderStatus != 3)
-        return DemoReply::error(400, QStringLiteral("当前订单状态不支持退单"));
-    setRecordStatus(book, index, 8, QStringLiteral("refunded"));
-    return DemoReply::ok(QJsonObject{{QStringLiteral("requires_original_refund"), false}},
-                         QStringLiteral("退单申请已提交"));
-}
-
 QString freshToken() {
     QString token;
     for (int i = 0; i < 4; ++i)
@@ -254,7 +241,6 @@ void registerPaymentRoutes(DemoRoutes& routes) {
     routes.add("GET", QStringLiteral("/payment/status/:no"), status);
     routes.add("POST", QStringLiteral("/payment/sync/:no"), sync);
     routes.add("POST", QStringLiteral("/payment/create"), create);
-    routes.add("POST", QStringLiteral("/payment/refund/:no"), refund);
     routes.add("POST", QStringLiteral("/payment/delegate"), delegate);
     routes.add("GET", QStringLiteral("/payment/delegate/:token"), delegateStatus);
 }
