@@ -16,7 +16,8 @@
 
 namespace {
 
-std::optional<double> firstPaintMs(const QString& program, const QString& home) {
+std::optional<double> firstPaintMs(const QString& program, const QString& home,
+                                   const QStringList& arguments = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HC_FIRST_PAINT_PROBE"), QStringLiteral("1"));
@@ -28,7 +29,7 @@ std::optional<double> firstPaintMs(const QString& program, const QString& home) 
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const auto start = std::chrono::steady_clock::now().time_since_epoch();
-    process.start(program, {});
+    process.start(program, arguments);
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
@@ -58,7 +59,11 @@ int main(int argc, char* argv[]) {
     const QString minimal = QStringLiteral(HC_MINIMAL_PROGRAM);
     QTemporaryDir home;
 
+    // The minimal window at the workstation's start size (1280 x 880): what is left of the
+    // difference beside it is start-up work, not pixels.
+    const QStringList workstationSize{QStringLiteral("1280x880")};
     std::vector<double> minimalMs;
+    std::vector<double> sameSizeMs;
     std::vector<double> workstationMs;
     // One warm-up run of each fills the file cache; it is not counted.
     firstPaintMs(minimal, home.path());
@@ -66,20 +71,25 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < runs; ++i) {
         const auto a = firstPaintMs(minimal, home.path());
         const auto b = firstPaintMs(workstation, home.path());
-        if (!a || !b) {
+        const auto c = firstPaintMs(minimal, home.path(), workstationSize);
+        if (!a || !b || !c) {
             std::fprintf(stderr, "a program did not report its first paint\n");
             return 1;
         }
         minimalMs.push_back(*a);
         workstationMs.push_back(*b);
+        sameSizeMs.push_back(*c);
     }
     const double floorMs = median(minimalMs);
+    const double sameSizeFloorMs = median(sameSizeMs);
     const double productMs = median(workstationMs);
     std::printf(
         "start to first painted window, median of %d runs (platform %s)\n", runs,
         qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).toUtf8().constData());
-    std::printf("  minimal Qt window  %8.1f ms\n", floorMs);
-    std::printf("  workstation        %8.1f ms\n", productMs);
-    std::printf("  ratio              %8.2f x\n", productMs / floorMs);
+    std::printf("  minimal Qt window (480 x 240)   %8.1f ms\n", floorMs);
+    std::printf("  minimal Qt window (1280 x 880)  %8.1f ms\n", sameSizeFloorMs);
+    std::printf("  workstation (1280 x 880)        %8.1f ms\n", productMs);
+    std::printf("  ratio to the 480 x 240 window   %8.2f x\n", productMs / floorMs);
+    std::printf("  ratio to the same-size window   %8.2f x\n", productMs / sameSizeFloorMs);
     return 0;
 }

@@ -50,11 +50,9 @@ TitleBar::TitleBar(const ViewContext& context, QWidget* parent)
     auto* brandRow = new QHBoxLayout(m_brand);
     brandRow->setContentsMargins(0, 0, 0, 0);
     brandRow->setSpacing(8);
-    auto* logo = new QLabel(m_brand);
-    logo->setFixedSize(20, 20);
-    logo->setPixmap(
-        svgFilePixmap(context.app.settings().logoPath, QSize(20, 20), devicePixelRatioF()));
-    brandRow->addWidget(logo);
+    m_logo = new QLabel(m_brand);
+    m_logo->setFixedSize(20, 20);
+    brandRow->addWidget(m_logo);
     brandRow->addWidget(barLabel(QStringLiteral("禾川云方"), QStringLiteral("brandName"), m_brand));
     row->addWidget(m_brand);
     m_separator = barLabel(QString(), QStringLiteral("titleSeparator"), this);
@@ -108,7 +106,23 @@ void TitleBar::setTone(Tone tone) {
 
 void TitleBar::setBrand(bool shown) {
     m_brand->setVisible(shown);
+    if (shown && isVisible())
+        drawLogo();
     m_separator->setVisible(shown && !m_titleText.isEmpty());
+}
+
+void TitleBar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (m_brand->isVisibleTo(this))
+        drawLogo();
+}
+
+// Drawn when the brand is first on screen: the bars that hide it never pay for the picture.
+void TitleBar::drawLogo() {
+    if (!m_logo->pixmap().isNull())
+        return;
+    m_logo->setPixmap(
+        svgFilePixmap(m_context.app.settings().logoPath, m_logo->size(), devicePixelRatioF()));
 }
 
 void TitleBar::setActiveLook(bool active) {
@@ -117,12 +131,16 @@ void TitleBar::setActiveLook(bool active) {
 }
 
 void TitleBar::repolish() {
-    for (QWidget* w : findChildren<QWidget*>()) {
+    // A widget not yet polished reads the new properties when it is first shown; polishing it
+    // now would only repeat that work before the first paint.
+    QList<QWidget*> widgets = findChildren<QWidget*>();
+    widgets.append(this);
+    for (QWidget* w : widgets) {
+        if (!w->testAttribute(Qt::WA_WState_Polished))
+            continue;
         w->style()->unpolish(w);
         w->style()->polish(w);
     }
-    style()->unpolish(this);
-    style()->polish(this);
 }
 
 QWidget* TitleBar::targetAt(QPoint pos) {

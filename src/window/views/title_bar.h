@@ -41,16 +41,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* targetAt(QPoint pos);
     void handlePress(QMouseEvent* event, bool platformDoubleClick);
     void setActiveLook(bool active);
     void repolish();
+    void drawLogo();
 
     const ViewContext& m_context;
     TitleBarPressRule m_rule;
     QWidget* m_brand;
+    QLabel* m_logo;
     QLabel* m_separator;
     QLabel* m_title;
     QString m_titleText;

@@ -76,6 +76,8 @@ WindowControls::WindowControls(Tone tone, std::function<void()> requestClose, QW
 }
 
 void WindowControls::setTone(Tone tone) {
+    if (tone == m_tone)
+        return;
     m_tone = tone;
     refresh(m_state->isMaximized());
 }

@@ -9,8 +9,13 @@
 namespace hc {
 
 WindowMenu::WindowMenu(QWidget* bar, std::function<void()> requestClose)
-    : QObject(bar), m_bar(bar), m_menu(new PopupMenu(bar)),
-      m_requestClose(std::move(requestClose)) {
+    : QObject(bar), m_bar(bar), m_requestClose(std::move(requestClose)) {}
+
+// Built at the first right click: nothing of it is needed before the first window is painted.
+PopupMenu* WindowMenu::menu() {
+    if (m_menu)
+        return m_menu;
+    m_menu = new PopupMenu(m_bar);
     m_menu->setAccessibleName(QStringLiteral("窗口菜单"));
     m_menu->addItem(QStringLiteral("还原"));
     m_menu->addItem(QStringLiteral("最小化"));
@@ -22,15 +27,17 @@ WindowMenu::WindowMenu(QWidget* bar, std::function<void()> requestClose)
         if (QWidget* window = m_bar->window())
             window->removeEventFilter(this);
     });
+    return m_menu;
 }
 
 void WindowMenu::openAt(QPoint globalPos) {
     QWidget* window = m_bar->window();
     const bool maximized = window->isMaximized();
-    m_menu->setItemEnabled(Restore, maximized);
-    m_menu->setItemEnabled(Maximize, !maximized);
+    PopupMenu* popup = menu();
+    popup->setItemEnabled(Restore, maximized);
+    popup->setItemEnabled(Maximize, !maximized);
     window->installEventFilter(this);
-    m_menu->popup(globalPos, window->frameGeometry(), margin);
+    popup->popup(globalPos, window->frameGeometry(), margin);
 }
 
 bool WindowMenu::eventFilter(QObject*, QEvent* event) {
@@ -38,7 +45,8 @@ bool WindowMenu::eventFilter(QObject*, QEvent* event) {
     case QEvent::Resize:
     case QEvent::WindowDeactivate:
     case QEvent::Hide:
-        m_menu->hide();
+        if (m_menu)
+            m_menu->hide();
         break;
     default:
         break;

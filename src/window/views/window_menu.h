@@ -22,7 +22,7 @@ public:
     WindowMenu(QWidget* bar, std::function<void()> requestClose);
 
     void openAt(QPoint globalPos);
-    PopupMenu* menu() const { return m_menu; }
+    PopupMenu* menu();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,7 +31,7 @@ private:
     void choose(int index);
 
     QWidget* m_bar;
-    PopupMenu* m_menu;
+    PopupMenu* m_menu = nullptr;
     std::function<void()> m_requestClose;
 };
 
