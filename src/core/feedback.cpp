@@ -52,6 +52,16 @@ void Feedback::info(const QString& text, int durationMs) {
     notify(NoticeKind::Info, text, durationMs);
 }
 
+ConfirmOptions deleteConfirmation(const QString& content) {
+    ConfirmOptions options;
+    options.title = QStringLiteral("确认删除");
+    options.content = content;
+    options.confirmText = QStringLiteral("删除");
+    options.tone = ConfirmTone::Danger;
+    options.icon = ConfirmIcon::Danger;
+    return options;
+}
+
 QCoro::Task<bool> Feedback::askConfirm(ConfirmOptions options) {
     if (m_confirmOpen || !m_host)
         co_return false;

@@ -28,6 +28,9 @@ struct ConfirmOptions {
     ConfirmIcon icon = ConfirmIcon::Info;
 };
 
+// The confirmation before removing something: "确认删除", a red "删除" and the given question.
+ConfirmOptions deleteConfirmation(const QString& content);
+
 // The feedback every screen uses: transient notices, one confirmation at a time and the busy
 // overlay. It holds the requests; the feedback host in the window shows them and answers.
 class Feedback : public QObject {

@@ -344,12 +344,8 @@ QCoro::Task<> PhraseTemplatesView::confirmDelete(PhraseTemplate phrase) {
         co_return;
     QPointer<PhraseTemplatesView> self(this);
     m_busy = true;
-    ConfirmOptions options;
-    options.title = QStringLiteral("确认删除");
-    options.content = QStringLiteral("确定要删除%1\"%2\"吗？").arg(m_texts.word, phrase.title);
-    options.confirmText = QStringLiteral("删除");
-    options.tone = ConfirmTone::Danger;
-    options.icon = ConfirmIcon::Danger;
+    const ConfirmOptions options = deleteConfirmation(
+        QStringLiteral("确定要删除%1\"%2\"吗？").arg(m_texts.word, phrase.title));
     const bool confirmed = co_await m_feedback.askConfirm(options);
     if (!self)
         co_return;

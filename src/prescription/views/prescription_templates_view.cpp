@@ -306,13 +306,8 @@ QCoro::Task<> PrescriptionTemplatesView::confirmDelete(PrescriptionTemplate tpl)
         co_return;
     QPointer<PrescriptionTemplatesView> self(this);
     m_busy = true;
-    ConfirmOptions options;
-    options.title = QStringLiteral("确认删除");
-    options.content =
-        QStringLiteral("确定要删除模板\"%1\"吗？此操作不可撤销。").arg(templateTitle(tpl));
-    options.confirmText = QStringLiteral("删除");
-    options.tone = ConfirmTone::Danger;
-    options.icon = ConfirmIcon::Danger;
+    const ConfirmOptions options = deleteConfirmation(
+        QStringLiteral("确定要删除模板\"%1\"吗？此操作不可撤销。").arg(templateTitle(tpl)));
     const bool confirmed = co_await m_feedback.askConfirm(options);
     if (!self)
         co_return;

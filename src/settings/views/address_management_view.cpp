@@ -182,17 +182,13 @@ void AddressManagementView::confirmRemove(qint64 id) {
     if (m_running > 0)
         return;
     ++m_running;
-    ConfirmOptions options;
-    options.title = QStringLiteral("确认删除");
-    options.content = QStringLiteral("确定要删除这个地址吗？");
-    options.confirmText = QStringLiteral("删除");
-    options.tone = ConfirmTone::Danger;
-    options.icon = ConfirmIcon::Danger;
-    QCoro::connect(m_feedback.askConfirm(options), this, [this, id](bool confirmed) {
-        --m_running;
-        if (confirmed)
-            remove(id);
-    });
+    QCoro::connect(
+        m_feedback.askConfirm(deleteConfirmation(QStringLiteral("确定要删除这个地址吗？"))), this,
+        [this, id](bool confirmed) {
+            --m_running;
+            if (confirmed)
+                remove(id);
+        });
 }
 
 void registerAddressViews(ViewRegistry& registry) {
