@@ -108,9 +108,9 @@ private Q_SLOTS:
         QVERIFY(asked[1].content.endsWith(QStringLiteral("摘要")));
         QCOMPARE(asked.last().content, QStringLiteral("再问一句"));
 
-        c.ctx.transport().replace(
-            "POST", QStringLiteral("/ai-chat/turns"),
-            FakeTransport::json(QJsonObject{{QStringLiteral("code"), 500}}, 500));
+        // Accepted without a record: not saved.
+        c.ctx.transport().replace("POST", QStringLiteral("/ai-chat/turns"),
+                                  FakeTransport::envelope(QJsonValue()));
         c.send(QStringLiteral("第三句"));
         QCOMPARE(c.conversation.messages().size(), 6);
         QCOMPARE(c.noticeTexts().last(),
