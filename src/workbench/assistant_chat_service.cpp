@@ -17,7 +17,7 @@ QCoro::Task<AssistantResponse> AiChatService::sendMessage(ChatMessage message,
         messages.append({QStringLiteral("user"), text});
         const Result<QString> reply = co_await m_model.complete(messages, 0.5, false);
         answer = reply ? Result<AssistantResponse>::ok(AssistantResponse::make(
-                             AssistantResponse::Type::ChatAnswer, reply.value()))
+                             AssistantResponse::Type::ChatAnswer, reply.value().trimmed()))
                        : Result<AssistantResponse>::fail(reply.error());
     }
     if (!answer)
