@@ -35,11 +35,13 @@ struct Chat {
     AiChatService chat{model, agent};
     AiChatHistoryService history{ctx.app().service(), ctx.clock()};
     Feedback feedback;
+    QObject host; // stands for the window that shows the notices
     ChatConversation conversation{chat, history, ctx.app().prescription(), feedback, ctx.clock()};
     QList<Notice> notices;
 
     Chat() {
         ctx.preferences().set(storageKeys::token, QStringLiteral("t"));
+        feedback.attachHost(&host);
         QObject::connect(&feedback, &Feedback::noticeRaised,
                          [this](const Notice& notice) { notices.append(notice); });
         savedAs(session(5, QStringLiteral("2026-12-13T10:00:00"), QStringLiteral("摘要")));
@@ -62,7 +64,7 @@ struct Chat {
         model.answers.enqueue(Result<QString>::ok(answer));
         QCoro::waitFor(conversation.send(text));
     }
-    QJsonObject lastSavedTurn() const {
+    QJsonObject lastSavedTurn() {
         const HttpRequest* sent = ctx.transport().last("POST", QStringLiteral("/ai-chat/turns"));
         return sent && sent->body ? QJsonDocument::fromJson(*sent->body).object() : QJsonObject();
     }

@@ -31,7 +31,10 @@ void assistantTour(TourDriver& d) {
     if (!d.go(routeNames::ai))
         return d.complain(QStringLiteral("the assistant page did not open"));
     d.settle(600);
-    auto* view = d.window()->findChild<AiView*>();
+    AiView* view = nullptr;
+    for (AiView* candidate : d.window()->findChildren<AiView*>())
+        if (candidate->isVisible())
+            view = candidate;
     if (!view)
         return d.complain(QStringLiteral("the assistant page is missing"));
     d.shoot(QStringLiteral("ai-welcome"));

@@ -44,9 +44,10 @@ AiView::AiView(const ViewContext& context, QWidget* parent, PictureChooser* choo
                                   QStringLiteral("ai"), this);
     auto* tag = new QLabel(QStringLiteral("AI"), header);
     tag->setObjectName(QStringLiteral("aiTag"));
+    tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_historyButton = new QPushButton(QStringLiteral("历史对话"), header);
     m_historyButton->setCursor(Qt::PointingHandCursor);
-    header->actionsLayout()->addWidget(tag);
+    header->actionsLayout()->addWidget(tag, 0, Qt::AlignVCenter);
     header->actionsLayout()->addWidget(m_historyButton);
     connect(m_historyButton, &QPushButton::clicked, this, &AiView::openHistory);
 

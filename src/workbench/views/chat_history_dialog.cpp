@@ -103,6 +103,7 @@ void ChatHistoryDialog::showSessions(const QList<ChatSession>& sessions, qint64 
         connect(row, &ChatHistoryRow::activated, this, &ChatHistoryDialog::sessionChosen);
         connect(row, &ChatHistoryRow::deleteRequested, this, &ChatHistoryDialog::deleteRequested);
         m_list->addWidget(row);
+        row->show(); // now, so that the panel's height counts it
         m_rows.append(row);
     }
     m_loading->setVisible(loading && sessions.isEmpty());

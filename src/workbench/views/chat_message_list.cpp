@@ -28,7 +28,9 @@ ChatMessageList::ChatMessageList(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
+    viewport()->setObjectName(QStringLiteral("chatViewport"));
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("chatContent"));
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(24, 20, 24, 20);
     m_column->setSpacing(18);
@@ -127,6 +129,7 @@ void ChatMessageList::appendMessage(const ChatMessage& message) {
     connect(row, &ChatMessageWidget::draftRequested, this, &ChatMessageList::draftRequested);
     // Messages go before the thinking row and the closing stretch.
     m_column->insertWidget(m_column->indexOf(m_thinking), row);
+    row->show();
     m_widgets.append(row);
     refreshWelcome();
 }

@@ -13,7 +13,7 @@ const char* const styleSheet = R"(
 #chatTab { background: transparent; border: none; border-bottom: 2px solid transparent; border-radius: 0; padding: 8px 2px; font-size: 14px; color: #5C646E; }
 #chatTab:checked { color: #1F8A65; font-weight: 600; border-bottom-color: #1F8A65; }
 #aiTag { background: #E7F4EE; color: #1F8A65; border-radius: 4px; padding: 1px 8px; font-size: 12px; font-weight: 600; }
-#chatScroll, #chatScroll > QWidget > QWidget { background: #FFFFFF; border: none; }
+#chatScroll, #chatViewport, #chatContent { background: #FFFFFF; border: none; }
 #chatAvatar { border-radius: 16px; background: #E7F4EE; }
 #chatAvatar[role="user"] { background: #E9F1FC; }
 #chatBubble { background: #F7F8FA; border: 1px solid #EEF0F2; border-radius: 10px; }

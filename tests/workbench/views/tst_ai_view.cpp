@@ -122,9 +122,9 @@ private Q_SLOTS:
         QTest::keyClick(input, Qt::Key_Return);
         QCOMPARE(sent.count(), 0);
 
-        QTest::keyClicks(input, QStringLiteral("第一行"));
+        input->insertPlainText(QStringLiteral("第一行"));
         QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
-        QTest::keyClicks(input, QStringLiteral("第二行"));
+        input->insertPlainText(QStringLiteral("第二行"));
         QCOMPARE(sent.count(), 0);
         QVERIFY(composer.sendButton()->isEnabled());
         const int twoRows = input->height();
@@ -178,6 +178,7 @@ private Q_SLOTS:
                  qPrintable(answer->textLabel()->text()));
         QCOMPARE(answer->draftButton() ? answer->draftButton()->text() : QString(), button);
         QVERIFY(!page.screen->messageList()->welcome()->isVisible());
+        QVERIFY(answer->isVisible());
     }
 
     void draftButtonOpensThePrescriptionForm() {
@@ -189,7 +190,7 @@ private Q_SLOTS:
         button->click();
         while (page.screen->draftFill().running())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCOMPARE(page.router.current().name, routeNames::prescription);
+        QCOMPARE(page.router.current().name(), routeNames::prescription);
         const DraftState& draft = page.ctx.app().prescription().state();
         QCOMPARE(draft.selectedMedicines.size(), 7);
         QCOMPARE(draft.selectedPharmacy->id, 1);
