@@ -64,7 +64,7 @@ ChatMessageWidget::ChatMessageWidget(const ChatMessage& message, QWidget* parent
     content->addWidget(m_bubble, 0, assistant ? Qt::AlignLeft : Qt::AlignRight);
     if (assistant && message.response) {
         if (QWidget* herbs = buildHerbs(*message.response, this))
-            content->addWidget(herbs, 0, Qt::AlignLeft);
+            content->addWidget(herbs); // the full width, so that the missing names wrap, not clip
         if (message.response->offersDraft()) {
             const bool matched = message.response->type == AssistantResponse::Type::TemplateMatch;
             m_draftButton = new QPushButton(
@@ -112,6 +112,7 @@ QWidget* ChatMessageWidget::buildHerbs(const AssistantResponse& response, QWidge
                         Qt::AlignLeft);
         ++index;
     }
+    grid->setColumnStretch(chipsPerRow, 1);
     column->addLayout(grid);
     if (!response.missingHerbs.isEmpty()) {
         QStringList names;
