@@ -124,15 +124,23 @@ QWidget* ChatMessageWidget::buildHerbs(const AssistantResponse& response, QWidge
     return block;
 }
 
-// The text takes its natural width up to the bubble's widest; the layout then asks the label for
-// its height at that width, so long answers wrap instead of being cut.
 void ChatMessageWidget::setBubbleWidth(int width) {
     constexpr int bubblePadding = 30; // the bubble's margins and border
-    m_text->ensurePolished();
-    const int widest = std::max(160, width) - bubblePadding;
-    const QRect natural = m_text->fontMetrics().boundingRect(QRect(0, 0, widest, 1 << 20),
+    m_widestText = std::max(160, width) - bubblePadding;
+    fitText();
+}
+
+void ChatMessageWidget::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    fitText(); // the style sheet's font is known by now
+}
+
+// The text takes its natural width up to the widest allowed; the layout then asks the label for
+// its height at that width, so long answers wrap instead of being cut.
+void ChatMessageWidget::fitText() {
+    const QRect natural = m_text->fontMetrics().boundingRect(QRect(0, 0, m_widestText, 1 << 20),
                                                              Qt::TextWordWrap, m_text->text());
-    m_text->setFixedWidth(std::min(widest, natural.width() + 2));
+    m_text->setFixedWidth(std::min(m_widestText, natural.width() + 4));
 }
 
 } // namespace hc

@@ -25,12 +25,17 @@ public:
 Q_SIGNALS:
     void draftRequested(const QJsonObject& draft);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitText();
     QWidget* buildHerbs(const AssistantResponse& response, QWidget* parent);
 
     QFrame* m_bubble;
     QLabel* m_text;
     QPushButton* m_draftButton = nullptr;
+    int m_widestText = 480;
 };
 
 } // namespace hc
