@@ -11,6 +11,7 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerAddressRoutes(routes);
     registerTemplateRoutes(routes);
     registerOcrRoutes(routes);
+    registerAssistantRoutes(routes);
     registerPaymentRoutes(routes);
     registerRecordRoutes(routes);
 }

@@ -20,6 +20,8 @@ void registerAddressListRoute(DemoRoutes& routes);
 void registerAddressRoutes(DemoRoutes& routes);
 void registerTemplateRoutes(DemoRoutes& routes);
 void registerOcrRoutes(DemoRoutes& routes);
+// The assistant's saved conversations (/ai-chat/*).
+void registerAssistantRoutes(DemoRoutes& routes);
 void registerPaymentRoutes(DemoRoutes& routes);
 void registerRecordRoutes(DemoRoutes& routes);
 

@@ -16,6 +16,7 @@ DemoSwitches DemoSwitches::read(const PreferenceStore& preferences) {
     switches.corporateDoctor = text(switchKeys::corporate) == u"1";
     switches.patientPaymentDoctor = text(switchKeys::patientPayment) != u"0";
     switches.offerUpdate = text(switchKeys::update) == u"1";
+    switches.aiUnconfigured = text(switchKeys::aiUnconfigured) == u"1";
     return switches;
 }
 

@@ -19,6 +19,8 @@ inline constexpr QLatin1String empty("mock_empty");
 inline constexpr QLatin1String corporate("mock_corporate");
 inline constexpr QLatin1String patientPayment("mock_patient_payment");
 inline constexpr QLatin1String update("mock_update");
+// "1": the model proxy answers the assistant's chats with 503 "尚未配置".
+inline constexpr QLatin1String aiUnconfigured("mock_ai_unconfigured");
 } // namespace switchKeys
 
 // The demo switches as they stand at one request.
@@ -30,6 +32,7 @@ struct DemoSwitches {
     bool corporateDoctor = false;
     bool patientPaymentDoctor = true;
     bool offerUpdate = false; // the version check offers a newer version
+    bool aiUnconfigured = false;
 
     static DemoSwitches read(const PreferenceStore& preferences);
     // A comma-separated list of path fragments, trimmed, empty items dropped.

@@ -1,4 +1,5 @@
 #include "core/coerce.h"
+#include "demo/assistant_answers.h"
 #include "demo/demo_backend.h"
 #include "demo/demo_routes.h"
 
@@ -59,7 +60,9 @@ DemoReply ocrChat(DemoCall& call) {
         return DemoReply::rawBody(chatAnswer(content));
     }
     // Chat without a picture belongs to the assistant.
-    return DemoReply::error(404, QStringLiteral("Mock 未实现: POST /ocr-proxy/chat"));
+    if (call.switches.aiUnconfigured)
+        return DemoReply::error(503, QStringLiteral("AI 服务尚未配置"));
+    return DemoReply::rawBody(chatAnswer(assistantModelAnswer(body)));
 }
 
 } // namespace

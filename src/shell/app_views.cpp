@@ -8,6 +8,7 @@
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
 #include "settings/views/settings_views.h"
+#include "workbench/views/ai_view.h"
 
 namespace hc {
 
@@ -23,6 +24,7 @@ void registerAppViews(ViewRegistry& registry) {
     registerDetailEditorView(registry);
     registerRecordsViews(registry);
     registerSettingsViews(registry);
+    registerAiViews(registry);
 }
 
 } // namespace hc

@@ -2,6 +2,7 @@
 
 #include "template_tour.h"
 #include "tour_driver.h"
+#include "tour_assistant.h"
 #include "tour_payments.h"
 
 #include "app/app_context.h"
@@ -415,6 +416,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     detailEditor(driver);
     signature(driver);
     paymentDialogs(driver);
+    assistantTour(driver);
     settingsScreens(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);

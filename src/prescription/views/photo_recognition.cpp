@@ -53,6 +53,7 @@ QCoro::Task<std::optional<QList<RecognizedMedicine>>> PhotoRecognition::run() {
     }
     QPointer<PhotoRecognition> self(this);
     m_busy = true;
+    m_result.reset();
     m_overlay->start();
     QPointer<RecognitionProgressOverlay> overlay = m_overlay;
     const Result<RecognitionResult> result = co_await m_service.recognizePrescription(
@@ -68,6 +69,7 @@ QCoro::Task<std::optional<QList<RecognizedMedicine>>> PhotoRecognition::run() {
         m_feedback.error(QStringLiteral("识别失败: %1").arg(result.error()));
         co_return Herbs();
     }
+    m_result = result.value();
     Herbs herbs;
     QObject context;
     connect(m_dialog, &RecognitionConfirmDialog::filled, &context,

@@ -49,6 +49,8 @@ public:
 
     QCoro::Task<std::optional<QList<RecognizedMedicine>>> run();
     bool busy() const { return m_busy; }
+    // The whole answer of the last recognition (patient, doses, advice), before the review.
+    const std::optional<RecognitionResult>& lastResult() const { return m_result; }
 
     RecognitionProgressOverlay* overlay() const { return m_overlay; }
     RecognitionConfirmDialog* dialog() const { return m_dialog; }
@@ -60,6 +62,7 @@ private:
     QPointer<QWidget> m_host;
     QPointer<RecognitionProgressOverlay> m_overlay;
     QPointer<RecognitionConfirmDialog> m_dialog;
+    std::optional<RecognitionResult> m_result;
     bool m_busy = false;
 };
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "workbench/assistant_agent.h"
+#include "workbench/assistant_chat_service.h"
+#include "workbench/assistant_model.h"
+#include "workbench/chat_history_service.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QPushButton;
+
+namespace hc {
+
+class AssistantDraftFill;
+class ChatComposer;
+class ChatConversation;
+class ChatHistoryDialog;
+class ChatMessageList;
+class PhotoRecognition;
+class PictureChooser;
+class ViewRegistry;
+struct ViewContext;
+
+// "AI智能诊疗助手": the chat with the assistant and its prescribing agent, the saved
+// conversations and "AI识方". Kept alive; the chat stays while the page lives.
+class AiView : public QWidget {
+    Q_OBJECT
+public:
+    // Without a chooser, pictures come from the system's file chooser.
+    AiView(const ViewContext& context, QWidget* parent = nullptr,
+           PictureChooser* chooser = nullptr);
+    ~AiView() override;
+
+    ChatConversation& conversation() const { return *m_conversation; }
+    AssistantDraftFill& draftFill() const { return *m_fill; }
+    ChatMessageList* messageList() const { return m_list; }
+    ChatComposer* composer() const { return m_composer; }
+    QPushButton* newButton() const { return m_new; }
+    QPushButton* recognizeButton() const { return m_recognize; }
+    QPushButton* historyButton() const { return m_historyButton; }
+    ChatHistoryDialog* historyDialog() const;
+
+    void openHistory();
+    QCoro::Task<> recognize();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildChatCard();
+    void refreshHistory();
+    void refreshRecognizeButton();
+
+    const ViewContext& m_context;
+    AssistantModel m_model;
+    PrescribingAgent m_agent;
+    AiChatService m_chat;
+    AiChatHistoryService m_history;
+    std::unique_ptr<PictureChooser> m_ownChooser;
+    PictureChooser* m_chooser;
+    ChatConversation* m_conversation;
+    AssistantDraftFill* m_fill;
+    ChatMessageList* m_list = nullptr;
+    ChatComposer* m_composer = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_recognize = nullptr;
+    QPushButton* m_historyButton = nullptr;
+    QPointer<ChatHistoryDialog> m_historyDialog;
+    QPointer<PhotoRecognition> m_recognition;
+};
+
+// Puts the screen under its route name.
+void registerAiViews(ViewRegistry& registry);
+
+} // namespace hc
