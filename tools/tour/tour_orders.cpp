@@ -62,18 +62,18 @@ void states(TourDriver& d) {
     preferences.remove(demo::switchKeys::slow);
     d.settle(1500);
     preferences.set(demo::switchKeys::fail, QStringLiteral("/records/"));
-    d.go(routeNames::records);
+    d.go(routeNames::workbench);
     if (d.go(routeNames::orderDetail, {{QStringLiteral("id"), unpaidOrder}})) {
         d.settle(900);
         d.shoot(QStringLiteral("order-detail-failed"));
     }
     preferences.remove(demo::switchKeys::fail);
-    d.go(routeNames::records);
+    d.go(routeNames::workbench);
     if (d.go(routeNames::orderDetail, {{QStringLiteral("id"), QStringLiteral("404404")}})) {
         d.settle(900);
         d.shoot(QStringLiteral("order-detail-missing"));
     }
-    d.go(routeNames::records);
+    d.go(routeNames::workbench);
 }
 
 void viewer(TourDriver& d, OrderDetailView* view) {

@@ -98,7 +98,7 @@ RouteParams sampleParams(const RouteRecord& route) {
     if (!route.path.contains(u':'))
         return {};
     return {{QStringLiteral("id"),
-             route.name == routeNames::orderDetail ? QStringLiteral("9001") : QStringLiteral("1")}};
+             route.name == routeNames::orderDetail ? QStringLiteral("5022") : QStringLiteral("1")}};
 }
 
 void homeScreens(TourDriver& d) {

@@ -9,6 +9,7 @@
 #include "clinic/views/image_viewer.h"
 #include "clinic/views/online_payment_dialog.h"
 #include "clinic/views/order_detail_cards.h"
+#include "clinic/views/payment_widgets.h"
 #include "clinic/views/records_parts.h"
 #include "clinic/views/sheet_printer.h"
 #include "core/auth/auth_store.h"
@@ -50,14 +51,6 @@ QPushButton* actionButton(const QString& text, QWidget* parent) {
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(36);
     return button;
-}
-
-void setVariant(QPushButton* button, const QString& variant) {
-    if (button->property("variant").toString() == variant)
-        return;
-    button->setProperty("variant", variant);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
 }
 
 AppActivity* activityOf(const ViewContext& context, std::unique_ptr<AppActivity>& own) {
@@ -173,7 +166,7 @@ QWidget* OrderDetailView::buildStatusCard() {
     m_refund = actionButton(QStringLiteral("申请退单"), card);
     m_print = actionButton(QStringLiteral("打印处方"), card);
     m_followUp = actionButton(QStringLiteral("复诊"), card);
-    setVariant(m_pay, QStringLiteral("primary"));
+    setStyleProperty(m_pay, "variant", QStringLiteral("primary"));
     for (QPushButton* button : {m_pay, m_patientPay, m_refund, m_print, m_followUp})
         card->body()->addWidget(button);
     connect(m_pay, &QPushButton::clicked, this, [this] { m_model->continuePayment(*this); });
@@ -256,9 +249,8 @@ void OrderDetailView::renderActions() {
     const bool offline = isOfflineOrder(facts);
     const bool payable = unpaid && !corporate && !offline;
     m_notice->setVisible(unpaid);
-    m_notice->setProperty("tone", payable ? QStringLiteral("warning") : QStringLiteral("info"));
-    m_notice->style()->unpolish(m_notice);
-    m_notice->style()->polish(m_notice);
+    setStyleProperty(m_notice, "tone",
+                     payable ? QStringLiteral("warning") : QStringLiteral("info"));
     m_notice->setText(corporate ? QStringLiteral("企业大客户免支付，本单无需选择支付方式。")
                       : offline
                           ? QStringLiteral("历史线下订单，由财务核实收款，无需线上付款。")
@@ -276,7 +268,7 @@ void OrderDetailView::renderActions() {
     m_followUp->setText(state.reordering ? QStringLiteral("正在加载复诊数据...")
                                          : QStringLiteral("复诊"));
     m_followUp->setEnabled(!state.reordering);
-    setVariant(m_followUp, unpaid ? QString() : QStringLiteral("primary"));
+    setStyleProperty(m_followUp, "variant", unpaid ? QString() : QStringLiteral("primary"));
 }
 
 void OrderDetailView::updateOverlay() {

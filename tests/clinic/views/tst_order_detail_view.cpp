@@ -103,6 +103,18 @@ template <typename Context> struct Screen {
     }
 };
 
+// Payment dialogs that answer at once and count how often they were opened.
+struct CountingDialogs final : PaymentDialogs {
+    int opened = 0;
+    bool paid = false;
+    QCoro::Task<bool> payOnline(OnlinePaymentRequest) override { return answer(); }
+    QCoro::Task<bool> payByPatient(QJsonValue) override { return answer(); }
+    QCoro::Task<bool> answer() {
+        ++opened;
+        co_return paid;
+    }
+};
+
 struct FakeScreen : Screen<TestContext> {
     FakeTransport& transport() { return ctx.transport(); }
     void script(const QJsonObject& detail) {
@@ -247,6 +259,35 @@ private Q_SLOTS:
         QTRY_COMPARE(s.detailLoads(), 2);
     }
 
+    // Without the right the dialog never opens, and the busy flag drops on that path too.
+    void patientPaymentNeedsTheRight() {
+        FakeScreen s;
+        s.script(order(1));
+        s.open(u"77"_s);
+        QTRY_VERIFY(s.showsContent());
+        CountingDialogs dialogs;
+        QCoro::waitFor(s.screen->model().patientPayment(dialogs));
+        QCOMPARE(dialogs.opened, 0);
+        QCOMPARE(s.notices.last().text, u"当前未开通患者支付，请联系管理员授权"_s);
+        QVERIFY(!s.screen->model().state().paying);
+    }
+
+    // Paid in the dialog: a notice and a full reload; the flag drops again.
+    void onlinePaymentPaid() {
+        FakeScreen s;
+        s.script(order(1));
+        s.open(u"77"_s);
+        QTRY_VERIFY(s.showsContent());
+        s.transport().replace("GET", detailPath, FakeTransport::envelope(order(2)));
+        CountingDialogs dialogs;
+        dialogs.paid = true;
+        QCoro::waitFor(s.screen->model().continuePayment(dialogs));
+        QCOMPARE(dialogs.opened, 1);
+        QCOMPARE(s.notices.last().text, u"支付成功，订单状态已刷新"_s);
+        QCOMPARE(s.order()->status, 2);
+        QVERIFY(!s.screen->model().state().paying);
+    }
+
     void deliveryTrackCount_data() {
         QTest::addColumn<int>("tracks");
         QTest::addColumn<bool>("counted");
@@ -305,7 +346,8 @@ private Q_SLOTS:
         QTest::keyClick(thumb, Qt::Key_Space);
         ImageViewer* viewer = s.screen->imageViewer();
         QVERIFY(viewer->isOpen());
-        QTRY_VERIFY(!viewer->failed() && viewer->address() == thumb->address());
+        QCOMPARE(viewer->address(), thumb->address());
+        QTRY_VERIFY(viewer->hasImage());
 
         BaseModal above(&s.window);
         above.open();
