@@ -18,6 +18,10 @@ OrderDetail orderFrom(const QString& text) {
     return OrderDetail::fromJson(QJsonDocument::fromJson(text.toUtf8()).object(), testClock);
 }
 
+OrderDetail orderFrom(const char* text) {
+    return orderFrom(QString::fromUtf8(text));
+}
+
 QStringList column(const QList<OrderLineRow>& rows) {
     QStringList shares;
     for (const OrderLineRow& row : rows)
@@ -61,8 +65,8 @@ private Q_SLOTS:
     void lineShares_data() {
         QTest::addColumn<QString>("order");
         QTest::addColumn<QStringList>("shares");
-        const QString fees =
-            R"("total_amount": 100, "final_amount": 100, "shipping_fee": 12, "processing_fee": 21, "medicine_total": 30)";
+        const QString fees = QString::fromUtf8(
+            R"("total_amount": 100, "final_amount": 100, "shipping_fee": 12, "processing_fee": 21, "medicine_total": 30)");
         QTest::newRow("by subtotal")
             << QStringLiteral(
                    R"({%1, "items": [{"subtotal": 10}, {"subtotal": 20}, {"subtotal": 0}]})")

@@ -55,6 +55,13 @@ OrderDetail herbOrder(int herbs) {
     return OrderDetail::fromJson(order, testClock);
 }
 
+FakeTransport::Reply bytesReply(int status, const QByteArray& body) {
+    FakeTransport::Reply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
 QByteArray pngBytes() {
     QImage image(40, 20, QImage::Format_ARGB32);
     image.fill(Qt::black);
@@ -85,7 +92,7 @@ private Q_SLOTS:
         QTest::newRow("slash and colon") << "RX/2025:01"
                                          << ""
                                          << "处方单_RX_2025_01";
-        QTest::newRow("every refused character") << R"(a\b*c?d"e<f>g|h)"
+        QTest::newRow("every refused character") << "a\\b*c?d\"e<f>g|h"
                                                  << ""
                                                  << "处方单_a_b_c_d_e_f_g_h";
         QTest::newRow("order number without prescription number") << " "
@@ -191,7 +198,7 @@ private Q_SLOTS:
     void signatureSources() {
         TestContext ctx;
         const QString host = ctx.app().settings().apiHost;
-        ctx.transport().on("GET", u"/uploads/sig.png"_s, {200, pngBytes()});
+        ctx.transport().on("GET", u"/uploads/sig.png"_s, bytesReply(200, pngBytes()));
         const QImage fetched =
             QCoro::waitFor(loadSheetSignature(ctx.app().requests(), u"uploads\\sig.png"_s, host));
         QCOMPARE(fetched.size(), QSize(40, 20));
@@ -206,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(
                     loadSheetSignature(ctx.app().requests(), u"data:image/png,"_s + encoded, host))
                     .isNull());
-        ctx.transport().on("GET", u"/missing.png"_s, {404, {}});
+        ctx.transport().on("GET", u"/missing.png"_s, bytesReply(404, {}));
         QVERIFY(QCoro::waitFor(loadSheetSignature(ctx.app().requests(), u"/missing.png"_s, host))
                     .isNull());
     }

@@ -106,6 +106,8 @@ OrderDetailView::OrderDetailView(const ViewContext& context, const QString& refe
 }
 
 OrderDetailView::~OrderDetailView() {
+    // Before the activity it may own: the watch unsubscribes from it.
+    delete m_model;
     // The overlays live on the window; they go with the screen.
     delete m_viewer;
     delete m_paper;

@@ -55,7 +55,7 @@ QJsonObject order(int status, const QJsonObject& extra = {}) {
     return o;
 }
 
-FakeTransport::Reply paymentStatus(int payment, int prescription) {
+FakeTransport::Reply statusReply(int payment, int prescription) {
     return FakeTransport::envelope(
         QJsonObject{{u"status"_s, payment}, {u"prescription_status"_s, prescription}});
 }
@@ -124,8 +124,8 @@ struct FakeScreen : Screen<TestContext> {
         transport().on("GET", u"/order-management/orders/77/logistics"_s,
                        FakeTransport::envelope(QJsonValue(), 404, u"not found"_s));
     }
-    int statusQueries() const { return ctx.transport().count("GET", statusPath); }
-    int detailLoads() const { return ctx.transport().count("GET", detailPath); }
+    int statusQueries() { return ctx.transport().count("GET", statusPath); }
+    int detailLoads() { return ctx.transport().count("GET", detailPath); }
 };
 
 } // namespace
@@ -137,7 +137,7 @@ private Q_SLOTS:
     void unpaidOrderIsWatched() {
         FakeScreen s;
         s.script(order(1));
-        s.transport().on("GET", statusPath, paymentStatus(1, 1));
+        s.transport().on("GET", statusPath, statusReply(1, 1));
         s.open(u"77"_s);
         QTRY_VERIFY(s.showsContent());
         QTRY_COMPARE(s.statusQueries(), 1);
@@ -165,7 +165,7 @@ private Q_SLOTS:
     void statusChangeReloadsSilently() {
         FakeScreen s;
         s.script(order(1));
-        s.transport().on("GET", statusPath, paymentStatus(1, 1));
+        s.transport().on("GET", statusPath, statusReply(1, 1));
         s.open(u"77"_s);
         QTRY_VERIFY(s.showsContent());
         QTRY_COMPARE(s.statusQueries(), 1);
@@ -174,7 +174,7 @@ private Q_SLOTS:
 
         s.transport().replace("GET", detailPath,
                               FakeTransport::envelope(order(1, {{u"patient_name"_s, u" "_s}})));
-        s.transport().replace("GET", statusPath, paymentStatus(1, 2));
+        s.transport().replace("GET", statusPath, statusReply(1, 2));
         s.screen->model().poller().run();
         QTRY_COMPARE(s.detailLoads(), 2);
         QTRY_VERIFY(!s.screen->model().loadInProgress());
