@@ -14,6 +14,7 @@
 #include "core/preference_store.h"
 #include "demo/demo_switches.h"
 #include "frame/route_table.h"
+#include "ui/confirm_dialog.h"
 #include "ui/view_context.h"
 
 #include <QCoroTask>
@@ -147,8 +148,14 @@ void refundQuestion(TourDriver& d) {
         return d.complain(QStringLiteral("the refund question did not open"));
     d.settle(900);
     d.shoot(QStringLiteral("dialog-order-refund"));
-    feedback.answerConfirm(false);
-    d.settle(300);
+    // "再想想": nothing is sent.
+    for (ConfirmDialog* dialog : d.window()->findChildren<ConfirmDialog*>())
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == u"再想想")
+                button->click();
+    if (!d.waitUntil([&] { return !feedback.confirmOpen(); }, 3000))
+        d.complain(QStringLiteral("the refund question did not close"));
+    d.settle(400);
 }
 
 } // namespace
