@@ -7,9 +7,15 @@
 #include "demo/demo_prescription_samples.h"
 #include "demo/demo_record_book.h"
 #include "demo/demo_routes.h"
+#include "prescription/dosage_form_catalogue.h"
+#include "prescription/signature_drawing.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +59,60 @@ const char* statusTexts[] = {"",           "pending", "paid",      "已支付，
                              "processing", "shipped", "cancelled", "refunded",       "completed"};
 
 const char* forms[] = {"decoction", "decoction", "paste", "raw", "decoction", "powder"};
+
+// The doctor's signature on every sample: one stroke set, drawn once.
+QString sampleSignature() {
+    static const QString picture = [] {
+        SignaturePoints points;
+        for (int i = 0; i <= 24; ++i)
+            points.append(QPointF(0.12 + 0.76 * i / 24.0, 0.55 + 0.18 * ((i % 6) - 3) / 3.0));
+        points.append(std::nullopt);
+        points.append(QPointF(0.30, 0.25));
+        points.append(QPointF(0.34, 0.80));
+        points.append(std::nullopt);
+        return renderSignaturePng(points).value_or(QString());
+    }();
+    return picture;
+}
+
+// A photo of the decoction room as a data address, so that the demo needs no picture server.
+QString decoctionPhoto(int variant) {
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(0, 0, 0, 480);
+    wall.setColorAt(0, variant ? QColor(0xE8, 0xDF, 0xCF) : QColor(0xDD, 0xE6, 0xDA));
+    wall.setColorAt(1, variant ? QColor(0xB9, 0xA2, 0x84) : QColor(0x9F, 0xB5, 0x9C));
+    painter.fillRect(image.rect(), wall);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x5A, 0x4A, 0x3C));
+    painter.drawRect(0, 360, 640, 120);
+    for (int pot = 0; pot < 3; ++pot) {
+        const int x = 70 + pot * 180;
+        painter.setBrush(QColor(0x8A, 0x5A, 0x36).darker(100 + pot * 12));
+        painter.drawEllipse(QRect(x, 220, 140, 150));
+        painter.setBrush(QColor(0x3E, 0x2A, 0x1C));
+        painter.drawEllipse(QRect(x + 20, 212, 100, 28));
+        painter.setBrush(QColor(255, 255, 255, 70));
+        painter.drawEllipse(QRect(x + 40 + variant * 10, 120, 50, 80));
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+const QString& decoctionPhotos() {
+    static const QString photos = decoctionPhoto(0) + QStringLiteral("[|]") + decoctionPhoto(1);
+    return photos;
+}
+
+QString formName(const QString& key) {
+    const DosageFormEntry* entry = findDosageForm(key);
+    return entry ? entry->name : key;
+}
 
 QString isoUtc(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODate);
@@ -102,9 +162,11 @@ QJsonObject sampleRecord(const DemoPrescriptionData& catalogue, const QDateTime&
         {QStringLiteral("doctor_name"), QStringLiteral("李明华")},
         {QStringLiteral("pharmacy_id"), pharmacy ? pharmacy->value(u"id") : QJsonValue(1)},
         {QStringLiteral("pharmacy_name"), pharmacy ? pharmacy->value(u"name") : QJsonValue()},
-        {QStringLiteral("dosage_form"), form},
+        {QStringLiteral("dosage_form"), formName(form)},
         {QStringLiteral("doses"), doses},
         {QStringLiteral("is_daijian"), form != u"raw"},
+        {QStringLiteral("package_count"), form == u"decoction" ? QJsonValue(doses * 2) : QJsonValue()},
+        {QStringLiteral("doctor_signature_image_url"), sampleSignature()},
         {QStringLiteral("delivery_packaging_id"), packagingId},
         {QStringLiteral("delivery_packaging_version"), packagingId},
         {QStringLiteral("delivery_packaging_name"),
@@ -286,8 +348,7 @@ DemoReply orderProcess(DemoCall& call) {
                             QStringLiteral("包装"), QStringLiteral("发货")};
     for (int i = 0; i < reached; ++i) {
         const QJsonValue images =
-            i == 2 ? QJsonValue(QStringLiteral("demo/decoct-1.png[|]demo/decoct-2.png"))
-                   : QJsonValue();
+            i == 2 ? QJsonValue(decoctionPhotos()) : QJsonValue();
         steps.append(step(names.at(i), QStringLiteral("药师%1").arg(i + 1),
                           created.addSecs((i + 1) * 3 * 3600), i + 1 < reached || status != 5,
                           images));

@@ -1,5 +1,6 @@
 #include "shell/app_views.h"
 
+#include "clinic/views/order_detail_view.h"
 #include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
@@ -23,6 +24,7 @@ void registerAppViews(ViewRegistry& registry) {
     registerTemplateViews(registry);
     registerDetailEditorView(registry);
     registerRecordsViews(registry);
+    registerOrderDetailView(registry);
     registerSettingsViews(registry);
     registerAiViews(registry);
 }

@@ -44,9 +44,29 @@ bool TourDriver::go(const QString& routeName, const RouteParams& params) {
     return true;
 }
 
+QString TourDriver::nextFile(const QString& name) const {
+    return QStringLiteral("%1-%2.png").arg(m_shots.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
+}
+
+void TourDriver::store(bool saved, const QString& file) {
+    if (saved)
+        m_shots.append(file);
+    else
+        complain(QStringLiteral("could not write %1").arg(file));
+}
+
+void TourDriver::shootWidget(QWidget* widget, const QString& name) {
+    const QString file = nextFile(name);
+    store(widget->grab().save(m_folder.filePath(file)), file);
+}
+
+void TourDriver::saveImage(const QImage& image, const QString& name) {
+    const QString file = nextFile(name);
+    store(image.save(m_folder.filePath(file)), file);
+}
+
 void TourDriver::shoot(const QString& name) {
-    const QString file =
-        QStringLiteral("%1-%2.png").arg(m_shots.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
+    const QString file = nextFile(name);
     QWidget* topLevel = m_window->window();
     QPixmap picture = topLevel->grab();
     // Menus are windows of their own; draw an open one where the doctor sees it.
@@ -54,10 +74,7 @@ void TourDriver::shoot(const QString& name) {
         QPainter painter(&picture);
         painter.drawPixmap(topLevel->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
     }
-    if (picture.save(m_folder.filePath(file)))
-        m_shots.append(file);
-    else
-        complain(QStringLiteral("could not write %1").arg(file));
+    store(picture.save(m_folder.filePath(file)), file);
 }
 
 void TourDriver::complain(const QString& what) {

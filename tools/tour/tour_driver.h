@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QImage;
 class QWidget;
 
 namespace hc {
@@ -31,6 +32,11 @@ public:
     bool go(const QString& routeName, const RouteParams& params = {});
     // Writes the whole top-level window as it looks now.
     void shoot(const QString& name);
+    // A window of its own (a dialog the system draws) or a picture, numbered like the shots.
+    void shootWidget(QWidget* widget, const QString& name);
+    void saveImage(const QImage& image, const QString& name);
+    // Where the pictures go; other files of the tour go beside them.
+    const QDir& folder() const { return m_folder; }
     // Something the tour expected did not happen; the tour goes on and reports it at the end.
     void complain(const QString& what);
 
@@ -38,6 +44,9 @@ public:
     const QStringList& problems() const { return m_problems; }
 
 private:
+    QString nextFile(const QString& name) const;
+    void store(bool saved, const QString& file);
+
     QWidget* m_window;
     const ViewContext& m_context;
     QDir m_folder;

@@ -3,6 +3,7 @@
 #include "template_tour.h"
 #include "tour_driver.h"
 #include "tour_assistant.h"
+#include "tour_orders.h"
 #include "tour_payments.h"
 
 #include "app/app_context.h"
@@ -98,7 +99,7 @@ RouteParams sampleParams(const RouteRecord& route) {
     if (!route.path.contains(u':'))
         return {};
     return {{QStringLiteral("id"),
-             route.name == routeNames::orderDetail ? QStringLiteral("9001") : QStringLiteral("1")}};
+             route.name == routeNames::orderDetail ? QStringLiteral("5022") : QStringLiteral("1")}};
 }
 
 void homeScreens(TourDriver& d) {
@@ -410,6 +411,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
         return;
     homeScreens(driver);
     recordsStates(driver);
+    orderDetailTour(driver);
     addressDialog(driver);
     templateTour(driver);
     recognitionTour(driver);
