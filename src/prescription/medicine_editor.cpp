@@ -397,7 +397,8 @@ QCoro::Task<> MedicineEditor::applyTemplate(PrescriptionTemplate tpl) {
     QPointer<MedicineEditor> self(this);
     Feedback& feedback = m_feedback;
     feedback.showBusy(QStringLiteral("正在应用模板..."));
-    const auto matched = co_await matchTemplateHerbs(m_catalogue, templateHerbs(tpl.items), *pharmacy);
+    const auto matched =
+        co_await matchTemplateHerbs(m_catalogue, templateHerbs(tpl.items), *pharmacy);
     feedback.hideBusy();
     if (!self)
         co_return;
@@ -413,8 +414,7 @@ QCoro::Task<> MedicineEditor::applyTemplate(PrescriptionTemplate tpl) {
     setLines(mergeMedicineItems(matched.value()));
     m_formNeedsReset = true;
     const QString title = tpl.title.trimmed().isEmpty() ? tpl.name : tpl.title;
-    feedback.success(
-        QStringLiteral("已应用「%1」，共 %2 味药材").arg(title).arg(m_lines.size()));
+    feedback.success(QStringLiteral("已应用「%1」，共 %2 味药材").arg(title).arg(m_lines.size()));
 }
 
 QCoro::Task<bool> MedicineEditor::importHerbs(QList<RecognizedMedicine> herbs,

@@ -12,10 +12,9 @@
 // herbs under its own ids (pharmacy × 100 + position), at 0.5 per gram.
 namespace hc::test {
 
-inline const QStringList catalogueNames{QStringLiteral("当归"), QStringLiteral("黄芪"),
-                                        QStringLiteral("党参"), QStringLiteral("白术"),
-                                        QStringLiteral("茯苓"), QStringLiteral("甘草"),
-                                        QStringLiteral("川芎")};
+inline const QStringList catalogueNames{
+    QStringLiteral("当归"), QStringLiteral("黄芪"), QStringLiteral("党参"), QStringLiteral("白术"),
+    QStringLiteral("茯苓"), QStringLiteral("甘草"), QStringLiteral("川芎")};
 
 inline qint64 catalogueId(qint64 pharmacyId, const QString& name) {
     return pharmacyId * 100 + catalogueNames.indexOf(name);
@@ -33,7 +32,8 @@ struct MedicineEditorFixture : DraftFixture {
                 return FakeTransport::json(QJsonObject(), 404);
             const QUrlQuery query(QUrl(request.url).query());
             const QString keyword = query.queryItemValue(QStringLiteral("keyword"));
-            const qint64 pharmacy = query.queryItemValue(QStringLiteral("pharmacy_id")).toLongLong();
+            const qint64 pharmacy =
+                query.queryItemValue(QStringLiteral("pharmacy_id")).toLongLong();
             const bool exact = query.queryItemValue(QStringLiteral("exact_name")) == u"true";
             QJsonArray hits;
             for (const QString& name : catalogueNames)
@@ -54,9 +54,7 @@ struct MedicineEditorFixture : DraftFixture {
     }
 
     // Searches made so far (exact ones of the matching included).
-    int searches() const {
-        return ctx.transport().count("GET", searchPath);
-    }
+    int searches() const { return ctx.transport().count("GET", searchPath); }
     // The editor's pause is run by hand: fireDeferred() ends every pause begun so far.
     void holdPauses(MedicineEditor& editor) {
         editor.setDeferral([this](int ms, QObject*, std::function<void()> fire) {

@@ -18,8 +18,8 @@ struct Editor {
     MedicineEditor* editor;
 
     explicit Editor(MedicineEditorFixture& fixture)
-        : f(fixture), editor(new MedicineEditor(f.store, f.ctx.app().prescriptionService(),
-                                                feedback)) {
+        : f(fixture),
+          editor(new MedicineEditor(f.store, f.ctx.app().prescriptionService(), feedback)) {
         QObject::connect(&feedback, &Feedback::noticeRaised,
                          [this](const Notice& notice) { notices.append(notice); });
         f.holdPauses(*editor);
@@ -98,8 +98,8 @@ private Q_SLOTS:
         e->stepDosage(key, 1);
         e->stepDosage(key, 1);
         QCOMPARE(e->lines()[0].item.dosage, 2.0);
-        for (const QString& refused : {QStringLiteral("abc"), QStringLiteral("0"),
-                                       QStringLiteral("-3"), QString()})
+        for (const QString& refused :
+             {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-3"), QString()})
             QVERIFY2(!e->commitDosageText(key, refused), qPrintable(refused));
         QCOMPARE(e->lines()[0].item.dosage, 2.0);
         QVERIFY(e->commitDosageText(key, QStringLiteral("12.5")));
@@ -114,13 +114,11 @@ private Q_SLOTS:
         QTest::newRow("five without dosage")
             << five << QList<double>(5, 0)
             << QStringLiteral("请填写「当归、黄芪、党参等5味药材」的用量");
-        QTest::newRow("two without dosage")
-            << catalogueNames.mid(0, 3) << QList<double>{6, 0, 0}
-            << QStringLiteral("请填写「黄芪、党参」的用量");
-        QTest::newRow("nothing at all") << QStringList() << QList<double>()
-                                        << QStringLiteral("请至少添加一味药材");
-        QTest::newRow("unmatched line") << QStringList{QStringLiteral("未知草")}
-                                        << QList<double>{6}
+        QTest::newRow("two without dosage") << catalogueNames.mid(0, 3) << QList<double>{6, 0, 0}
+                                            << QStringLiteral("请填写「黄芪、党参」的用量");
+        QTest::newRow("nothing at all")
+            << QStringList() << QList<double>() << QStringLiteral("请至少添加一味药材");
+        QTest::newRow("unmatched line") << QStringList{QStringLiteral("未知草")} << QList<double>{6}
                                         << QStringLiteral("请先匹配所有药材后再完成");
     }
     void finishRefusals() {
@@ -299,8 +297,9 @@ private Q_SLOTS:
     void shortReasons_data() {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("not in the catalogue") << QStringLiteral("药库没有匹配的药材")
-                                              << QStringLiteral("当前药房未找到匹配药材，请核对药名");
+        QTest::newRow("not in the catalogue")
+            << QStringLiteral("药库没有匹配的药材")
+            << QStringLiteral("当前药房未找到匹配药材，请核对药名");
         QTest::newRow("not unique") << QStringLiteral("药库有多个唯一同名候选")
                                     << QStringLiteral("药材无法唯一匹配，请手动核对");
         QTest::newRow("other") << QStringLiteral("单位无法换算") << QStringLiteral("单位无法换算");

@@ -2,6 +2,7 @@
 
 #include "template_tour.h"
 #include "tour_driver.h"
+#include "tour_medicine.h"
 #include "tour_payments.h"
 
 #include "app/app_context.h"
@@ -413,6 +414,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     templateTour(driver);
     recognitionTour(driver);
     detailEditor(driver);
+    medicineEditor(driver);
     signature(driver);
     paymentDialogs(driver);
     settingsScreens(driver);

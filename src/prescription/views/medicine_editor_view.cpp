@@ -63,7 +63,8 @@ MedicineEditorView::MedicineEditorView(const ViewContext& context, const RouteLo
                                  QStringLiteral("prescription"), context.router, this)),
       m_pharmacyName(plainLabel(QString(), QStringLiteral("pharmacyName"))),
       m_pharmacyButton(new QToolButton), m_switchingSpinner(new Spinner(14)),
-      m_switchingText(plainLabel(QStringLiteral("正在切换药房..."), QStringLiteral("switchingText"))),
+      m_switchingText(
+          plainLabel(QStringLiteral("正在切换药房..."), QStringLiteral("switchingText"))),
       m_recognize(new QPushButton(QStringLiteral("AI 智能识方"))),
       m_templates(new QPushButton(QStringLiteral("处方模板"))),
       m_finish(new QPushButton(QStringLiteral("完成"))),
@@ -230,8 +231,8 @@ QCoro::Task<> MedicineEditorView::chooseTemplate() {
         co_return;
     }
     if (!m_picker)
-        m_picker = new TemplatePickerDialog(m_context.app.templateService(), m_context.feedback,
-                                            window());
+        m_picker =
+            new TemplatePickerDialog(m_context.app.templateService(), m_context.feedback, window());
     QPointer<MedicineEditorView> self(this);
     QPointer<TemplatePickerDialog> picker = m_picker;
     m_picking = true;

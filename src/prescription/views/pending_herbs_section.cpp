@@ -69,8 +69,8 @@ void PendingHerbsSection::rebuild() {
         name->setObjectName(QStringLiteral("herbField"));
         nameColumn->addWidget(name);
         if (entry.herb.reason && !entry.herb.reason->isEmpty()) {
-            auto* reason = plainLabel(shortPendingReason(*entry.herb.reason),
-                                      QStringLiteral("tplHint"));
+            auto* reason =
+                plainLabel(shortPendingReason(*entry.herb.reason), QStringLiteral("tplHint"));
             reason->setProperty("tone", QStringLiteral("warning"));
             reason->setToolTip(*entry.herb.reason);
             nameColumn->addWidget(reason);
@@ -82,8 +82,8 @@ void PendingHerbsSection::rebuild() {
         auto* dosageRow = new QHBoxLayout(dosageBox);
         dosageRow->setContentsMargins(0, 0, 0, 0);
         dosageRow->setSpacing(6);
-        auto* dosage = new QLineEdit(entry.herb.dosage > 0 ? formatShortNumber(entry.herb.dosage)
-                                                           : QString());
+        auto* dosage =
+            new QLineEdit(entry.herb.dosage > 0 ? formatShortNumber(entry.herb.dosage) : QString());
         dosage->setPlaceholderText(QStringLiteral("用量"));
         dosage->setAccessibleName(QStringLiteral("%1用量").arg(entry.herb.name));
         dosage->setMaximumWidth(96);

@@ -214,8 +214,7 @@ void SelectedHerbsCard::refresh() {
     const qsizetype count = m_editor.lines().size();
     m_count->setText(QStringLiteral("%1 味").arg(count));
     m_clear->setVisible(count > 0);
-    m_states->setCurrentWidget(count > 0 ? static_cast<QWidget*>(m_scroll)
-                                         : m_states->widget(0));
+    m_states->setCurrentWidget(count > 0 ? static_cast<QWidget*>(m_scroll) : m_states->widget(0));
     m_footerCount->setText(QStringLiteral("%1 味").arg(count));
     m_footerGrams->setText(formatShortNumber(m_editor.totalDosage()) + u'g');
     m_estimate->setText(amountText(m_editor.estimate()));
