@@ -4,6 +4,7 @@
 #include "prescription/draft_rules.h"
 #include "prescription/herb_matcher.h"
 #include "prescription/prescription_service.h"
+#include "prescription/template_herbs.h"
 #include "prescription/template_service.h"
 
 #include <QPointer>

@@ -3,7 +3,6 @@
 #include "prescription/medicine_item.h"
 #include "prescription/outcome.h"
 #include "prescription/prescription_records.h"
-#include "prescription/template_records.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -29,9 +28,6 @@ struct TemplateHerb {
     std::optional<QString> note;
     std::optional<qint64> matchedId;
 };
-
-// A template's items as herbs to match: the saved catalogue id is the preferred one.
-QList<TemplateHerb> templateHerbs(const QList<TemplateItem>& items);
 
 struct RecognitionMatch {
     QList<MedicineItem> matched;

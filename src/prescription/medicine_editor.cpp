@@ -5,6 +5,7 @@
 #include "prescription/draft_store.h"
 #include "prescription/herb_matcher.h"
 #include "prescription/price_view.h"
+#include "prescription/template_herbs.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -181,18 +181,16 @@ void SelectedHerbsCard::sync() {
     }
     m_order = order;
     refresh();
-    if (focusAt >= 0) {
-        if (!order.isEmpty())
-            m_rows[order[std::min(focusAt, order.size() - 1)]].remove->setFocus();
-        else
-            m_clear->parentWidget()->setFocus();
-    }
+    if (focusAt >= 0 && !order.isEmpty())
+        m_rows[order[std::min(focusAt, order.size() - 1)]].remove->setFocus();
 }
 
 void SelectedHerbsCard::refresh() {
-    const bool locked = m_editor.switching();
     for (const MedicineEditor::Line& line : m_editor.lines()) {
-        const Row& row = m_rows[line.key];
+        const auto found = m_rows.constFind(line.key);
+        if (found == m_rows.constEnd())
+            continue; // its row comes with the next sync
+        const Row& row = found.value();
         const MedicineItem& item = line.item;
         const bool has = item.dosage > 0;
         const double price = m_editor.shownPrice(item);
@@ -207,9 +205,7 @@ void SelectedHerbsCard::refresh() {
         row.dosage->setAccessibleName(QStringLiteral("%1用量").arg(item.name));
         row.price->setText(priceText(price, item.unit));
         row.total->setText(amountText(has ? price * item.dosage : 0));
-        row.minus->setEnabled(!locked && has);
-        row.plus->setEnabled(!locked);
-        row.dosage->setEnabled(!locked);
+        row.minus->setEnabled(has);
     }
     const qsizetype count = m_editor.lines().size();
     m_count->setText(QStringLiteral("%1 味").arg(count));
