@@ -2,6 +2,7 @@
 
 #include "draft_fixture.h"
 #include "prescription/medicine_editor.h"
+#include "prescription/prescription_service.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -54,7 +55,7 @@ struct MedicineEditorFixture : DraftFixture {
     }
 
     // Searches made so far (exact ones of the matching included).
-    int searches() const { return ctx.transport().count("GET", searchPath); }
+    int searches() { return ctx.transport().count("GET", searchPath); }
     // The editor's pause is run by hand: fireDeferred() ends every pause begun so far.
     void holdPauses(MedicineEditor& editor) {
         editor.setDeferral([this](int ms, QObject*, std::function<void()> fire) {

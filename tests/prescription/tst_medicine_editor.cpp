@@ -13,6 +13,7 @@ namespace {
 // An editor over the fixture's draft, with its notices collected.
 struct Editor {
     MedicineEditorFixture& f;
+    QObject host;
     Feedback feedback;
     QList<Notice> notices;
     MedicineEditor* editor;
@@ -20,6 +21,7 @@ struct Editor {
     explicit Editor(MedicineEditorFixture& fixture)
         : f(fixture),
           editor(new MedicineEditor(f.store, f.ctx.app().prescriptionService(), feedback)) {
+        feedback.attachHost(&host);
         QObject::connect(&feedback, &Feedback::noticeRaised,
                          [this](const Notice& notice) { notices.append(notice); });
         f.holdPauses(*editor);
@@ -140,10 +142,10 @@ private Q_SLOTS:
         QVERIFY(f.store.state().selectedMedicines.isEmpty());
     }
 
-    // Two lines of one herb become one; pending herbs alone are enough.
+    // The copy replaces the draft's lines; pending herbs alone are enough.
     void finishWritesTheDraft_data() {
         QTest::addColumn<bool>("withLines");
-        QTest::newRow("duplicate lines merge") << true;
+        QTest::newRow("lines and pending herbs") << true;
         QTest::newRow("only pending herbs") << false;
     }
     void finishWritesTheDraft() {
@@ -159,12 +161,11 @@ private Q_SLOTS:
             f.store.addMedicine(f.line(QStringLiteral("黄芪"), 9));
         }
         Editor e(f);
-        if (withLines)
-            e->addHit(f.line(QStringLiteral("当归"), 0));
-        // The duplicate is only in the copy: the draft's adding would have merged it.
         if (withLines) {
-            e->setDosage(e->lines().last().key, 4);
-            QCOMPARE(e->lines().size(), 3);
+            e->setDosage(e->lines().first().key, 10);
+            e->addHit(f.line(QStringLiteral("川芎"), 0));
+            e->setDosage(e->lines().last().key, 3);
+            e->removeLine(e->lines()[1].key);
         }
         QVERIFY(e->finish());
         const DraftState& s = f.store.state();
@@ -173,10 +174,10 @@ private Q_SLOTS:
             QVERIFY(s.selectedMedicines.isEmpty());
             return;
         }
-        QCOMPARE(e->lines().size(), 2);
+        QCOMPARE(s.selectedMedicines, e->items());
         QCOMPARE(s.selectedMedicines.size(), 2);
-        QCOMPARE(s.selectedMedicines[0].name, QStringLiteral("当归"));
         QCOMPARE(s.selectedMedicines[0].dosage, 10.0);
+        QCOMPARE(s.selectedMedicines[1].name, QStringLiteral("川芎"));
     }
 
     void leavingWithoutFinishKeepsTheDraft() {
@@ -281,8 +282,12 @@ private Q_SLOTS:
         MedicineEditorFixture f;
         f.store.addMedicine(f.line(QStringLiteral("当归"), 6));
         Editor e(f);
-        RecognizedMedicine known{QStringLiteral("当归"), 3};
-        RecognizedMedicine unknown{QStringLiteral("龙骨"), 15};
+        RecognizedMedicine known;
+        known.name = QStringLiteral("当归");
+        known.dosage = 3;
+        RecognizedMedicine unknown;
+        unknown.name = QStringLiteral("龙骨");
+        unknown.dosage = 15;
         const bool imported = waitForValue(e->importHerbs({known, unknown}, false));
         QVERIFY(imported);
         QCOMPARE(e.lastNotice(), QStringLiteral("已导入 1 味药材，1 味待处理"));

@@ -14,6 +14,8 @@
 #include "prescription/views/medicine_search_card.h"
 #include "prescription/views/pending_herbs_section.h"
 #include "prescription/views/photo_recognition.h"
+#include "prescription/views/recognition_confirm_dialog.h"
+#include "prescription/views/recognition_progress_overlay.h"
 #include "prescription/views/selected_herbs_card.h"
 #include "prescription/views/template_picker_dialog.h"
 #include "prescription/views/template_style.h"
