@@ -54,7 +54,7 @@ void medicineEditor(TourDriver& d) {
     d.settle(600);
     d.shoot(QStringLiteral("medicine-editor-pending"));
 
-    QTest::keyClicks(view->searchCard()->field(), QStringLiteral("黄"));
+    view->searchCard()->field()->insert(QStringLiteral("黄"));
     if (!d.waitUntil([&] { return !editor.results().isEmpty(); }))
         d.complain(QStringLiteral("the medicine search found nothing"));
     d.settle(300);

@@ -117,7 +117,7 @@ private Q_SLOTS:
     void worksFromTheKeyboard() {
         Screen s;
         s.open();
-        QTest::keyClicks(s.field(), QStringLiteral("芪"));
+        s.field()->insert(QStringLiteral("芪")); // as an input method commits it
         QTest::keyClick(s.field(), Qt::Key_Return);
         drain();
         QCOMPARE(s.page->searchCard()->stateText(), QStringLiteral("黄芪"));
