@@ -40,6 +40,7 @@ namespace {
 
 const char* const extraStyle = R"(
 #tplTag[tone="warning"] { background: #FDF4E4; color: #D98B1A; border-radius: 4px; padding: 1px 8px; font-size: 12px; }
+#medicineScroll, #medicineList { background: transparent; }
 #pendingSection { background: #FFFBF3; border: 1px solid #F3DDB3; border-radius: 12px; }
 #medicineSearch { font-size: 15px; padding: 4px 10px; border-radius: 10px; }
 #medicineFooter { background: #F7F8FA; border-top: 1px solid #E4E7EB; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }

@@ -88,7 +88,10 @@ void MedicineHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString name = nameMetrics.elidedText(hit.name, Qt::ElideRight, textWidth);
     painter->setFont(nameFont);
     painter->setPen(theme::textPrimary);
-    const QRect nameRect(textLeft, rect.top() + 10, nameMetrics.horizontalAdvance(name), 22);
+    // Without a description the name sits in the middle of the row.
+    const bool described = !hit.description.trimmed().isEmpty();
+    const QRect nameRect(textLeft, described ? rect.top() + 10 : rect.center().y() - 11,
+                         nameMetrics.horizontalAdvance(name), 22);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
 
     QFont smallFont = option.font;
@@ -106,9 +109,10 @@ void MedicineHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawText(tagRect, Qt::AlignCenter, tag);
     }
     painter->setPen(theme::textTertiary);
-    painter->drawText(QRect(textLeft, rect.top() + 34, textWidth, 20),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      smallMetrics.elidedText(hit.description, Qt::ElideRight, textWidth));
+    if (described)
+        painter->drawText(QRect(textLeft, rect.top() + 34, textWidth, 20),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(hit.description, Qt::ElideRight, textWidth));
 
     QFont priceFont = option.font;
     priceFont.setPixelSize(13);

@@ -60,6 +60,7 @@ SelectedHerbsCard::SelectedHerbsCard(MedicineEditor& editor, QWidget* parent)
     heading->addWidget(m_clear);
 
     auto* listBox = new QWidget;
+    listBox->setObjectName(QStringLiteral("medicineList"));
     m_list = new QVBoxLayout(listBox);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -67,6 +68,8 @@ SelectedHerbsCard::SelectedHerbsCard(MedicineEditor& editor, QWidget* parent)
     m_scroll->setWidget(listBox);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setObjectName(QStringLiteral("medicineScroll"));
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_states->addWidget(makeEmptyState(QStringLiteral("prescription"),
                                        QStringLiteral("暂无已选药材"),
                                        QStringLiteral("从左侧搜索并添加药材")));
