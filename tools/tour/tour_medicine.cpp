@@ -3,6 +3,7 @@
 #include "tour_driver.h"
 
 #include "app/app_context.h"
+#include "demo/demo_switches.h"
 #include "frame/route_table.h"
 #include "prescription/draft_store.h"
 #include "prescription/medicine_editor.h"
@@ -10,12 +11,13 @@
 #include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/medicine_search_card.h"
 #include "prescription/views/selected_herbs_card.h"
+#include "ui/popup_menu.h"
 #include "ui/search_field.h"
 #include "ui/view_context.h"
 
 #include <QCoroTask>
 #include <QPushButton>
-#include <QTest>
+#include <QToolButton>
 
 namespace hc::tour {
 
@@ -73,20 +75,34 @@ void medicineEditor(TourDriver& d) {
         d.complain(QStringLiteral("the medicine editor shows no lines"));
     }
 
+    view->pharmacyButton()->click();
+    d.settle(300);
+    d.shoot(QStringLiteral("medicine-editor-pharmacies"));
+    if (PopupMenu* menu = view->pharmacyMenu())
+        menu->hide();
+    d.settle(200);
+
+    // Slow replies keep the switch under way long enough to be seen.
     const QList<Pharmacy> pharmacies = store.state().pharmacies;
     const qint64 current = store.state().selectedPharmacy ? store.state().selectedPharmacy->id : 0;
+    PreferenceStore& preferences = d.context().app.preferences();
+    preferences.set(demo::switchKeys::slow, QStringLiteral("1"));
     for (const Pharmacy& pharmacy : pharmacies) {
         if (pharmacy.id == current)
             continue;
         editor.switchPharmacy(pharmacy.id);
-        if (!d.waitUntil([&] { return editor.switching(); }, 2000))
-            d.complain(QStringLiteral("the pharmacy switch did not start"));
-        d.settle(150);
+        d.settle(300);
+        if (!editor.switching())
+            d.complain(QStringLiteral("the pharmacy switch is not under way"));
         d.shoot(QStringLiteral("medicine-editor-switching"));
-        if (!d.waitUntil([&] { return !editor.switching(); }, 20000))
+        preferences.set(demo::switchKeys::slow, QString());
+        if (!d.waitUntil([&] { return !editor.switching(); }, 30000))
             d.complain(QStringLiteral("the pharmacy switch did not end"));
+        d.settle(200);
+        d.shoot(QStringLiteral("medicine-editor-switched"));
         break;
     }
+    preferences.set(demo::switchKeys::slow, QString());
     store.setPendingOcrMedicines({});
     d.go(routeNames::workbench);
 }
