@@ -20,9 +20,7 @@ public:
 
     void openFor(quint64 key);
     void confirm();
-    quint64 key() const { return m_key; }
     QLineEdit* field() const { return m_field; }
-    QPushButton* confirmButton() const { return m_confirm; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -36,16 +36,11 @@ public:
     ~MedicineEditorView() override;
 
     MedicineEditor& editor() const { return *m_editor; }
-    SubPageHeader* header() const { return m_header; }
     MedicineSearchCard* searchCard() const { return m_search; }
     SelectedHerbsCard* selectedCard() const { return m_selected; }
     PendingHerbsSection* pendingSection() const { return m_pending; }
     DosageDialog* dosageDialog() const { return m_dosage; }
     QToolButton* pharmacyButton() const { return m_pharmacyButton; }
-    QLabel* pharmacyLabel() const { return m_pharmacyName; }
-    QLabel* switchingLabel() const { return m_switchingText; }
-    QPushButton* recognizeButton() const { return m_recognize; }
-    QPushButton* templateButton() const { return m_templates; }
     QPushButton* finishButton() const { return m_finish; }
     // The picture chooser of "AI 智能识方"; the system's file dialog unless replaced.
     void setPictureChooser(PictureChooser* chooser) { m_chooser = chooser; }

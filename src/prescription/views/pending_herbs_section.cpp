@@ -131,8 +131,4 @@ QLineEdit* PendingHerbsSection::dosageField(int row) const {
     return row >= 0 && row < m_rows.size() ? m_rows[row].dosage : nullptr;
 }
 
-QPushButton* PendingHerbsSection::removeButton(int row) const {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].remove : nullptr;
-}
-
 } // namespace hc

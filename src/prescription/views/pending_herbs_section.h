@@ -19,10 +19,8 @@ class PendingHerbsSection : public QFrame {
 public:
     explicit PendingHerbsSection(MedicineEditor& editor, QWidget* parent = nullptr);
 
-    BusyButton* rematchButton() const { return m_rematch; }
     QLineEdit* nameField(int row) const;
     QLineEdit* dosageField(int row) const;
-    QPushButton* removeButton(int row) const;
 
 private:
     struct Row {

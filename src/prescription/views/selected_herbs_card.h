@@ -48,9 +48,6 @@ public:
     explicit SelectedHerbsCard(MedicineEditor& editor, QWidget* parent = nullptr);
 
     const Row* row(int index) const;
-    QPushButton* clearButton() const { return m_clear; }
-    QLabel* countLabel() const { return m_count; }
-    PriceLabel* estimateLabel() const { return m_estimate; }
     QString footerText() const;
 
 Q_SIGNALS:

@@ -9,6 +9,9 @@
 #include "prescription/views/medicine_hit_list.h"
 #include "prescription/views/medicine_search_card.h"
 #include "prescription/views/pending_herbs_section.h"
+#include "prescription/views/photo_recognition.h"
+#include "prescription/views/recognition_confirm_dialog.h"
+#include "prescription/views/recognition_progress_overlay.h"
 #include "prescription/views/selected_herbs_card.h"
 #include "shell/commands/shell_commands.h"
 #include "ui/search_field.h"
@@ -79,6 +82,11 @@ struct Screen {
         QTest::qWait(200); // widgets added a moment ago show on the next turn
         window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
+};
+
+struct FixedChooser : PictureChooser {
+    std::optional<QString> path;
+    std::optional<QString> choosePicture(QWidget*) override { return path; }
 };
 
 } // namespace
@@ -175,6 +183,28 @@ private Q_SLOTS:
         QCOMPARE(s.f.store.state().pendingOcrMedicines.size(), 1);
         QCOMPARE(s.f.store.state().pendingOcrMedicines[0].dosage, 30.0);
         QVERIFY(s.f.store.state().selectedMedicines.isEmpty());
+    }
+
+    // A recognition that ends before the model is asked leaves the page ready for the next.
+    void recognitionEndingEarlyFreesThePage_data() {
+        QTest::addColumn<std::optional<QString>>("path");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("cancelled") << std::optional<QString>() << QString();
+        QTest::newRow("unreadable") << std::optional<QString>(QStringLiteral("/nonexistent/rx.png"))
+                                    << QStringLiteral("图片读取失败，请重新选择");
+    }
+    void recognitionEndingEarlyFreesThePage() {
+        QFETCH(std::optional<QString>, path);
+        QFETCH(QString, notice);
+        Screen s;
+        s.open();
+        FixedChooser chooser;
+        chooser.path = path;
+        s.page->setPictureChooser(&chooser);
+        QCoro::waitFor(s.page->recognize());
+        QCOMPARE(s.notices.isEmpty() ? QString() : s.notices.last().text, notice);
+        QVERIFY(!s.editor().busy());
+        QVERIFY(s.page->finishButton()->isEnabled());
     }
 };
 
