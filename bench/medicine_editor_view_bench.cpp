@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
