@@ -4,6 +4,7 @@
 #include "prescription/draft_rules.h"
 #include "prescription/herb_matcher.h"
 #include "prescription/prescription_service.h"
+#include "prescription/template_herbs.h"
 #include "prescription/template_service.h"
 
 #include <QPointer>
@@ -30,20 +31,6 @@ std::optional<DeliveryAddress> preferredAddress(const QList<DeliveryAddress>& ad
         if (address.isDefault)
             return address;
     return addresses.first();
-}
-
-QList<TemplateHerb> templateHerbs(const QList<TemplateItem>& items) {
-    QList<TemplateHerb> herbs;
-    for (const TemplateItem& item : items) {
-        TemplateHerb herb;
-        herb.name = item.herb_name;
-        herb.dosage = item.quantity;
-        herb.unit = item.unit;
-        if (item.herb_id > 0)
-            herb.matchedId = item.herb_id;
-        herbs.append(herb);
-    }
-    return herbs;
 }
 
 } // namespace

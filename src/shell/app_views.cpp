@@ -5,6 +5,7 @@
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
 #include "prescription/views/detail_editor_view.h"
+#include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/prescription_templates_view.h"
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
@@ -23,6 +24,7 @@ void registerAppViews(ViewRegistry& registry) {
     registerAddressViews(registry);
     registerTemplateViews(registry);
     registerDetailEditorView(registry);
+    registerMedicineEditorView(registry);
     registerRecordsViews(registry);
     registerOrderDetailView(registry);
     registerSettingsViews(registry);

@@ -4,6 +4,7 @@
 #include "tour_driver.h"
 #include "tour_assistant.h"
 #include "tour_orders.h"
+#include "tour_medicine.h"
 #include "tour_payments.h"
 
 #include "app/app_context.h"
@@ -416,6 +417,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     templateTour(driver);
     recognitionTour(driver);
     detailEditor(driver);
+    medicineEditor(driver);
     signature(driver);
     paymentDialogs(driver);
     assistantTour(driver);

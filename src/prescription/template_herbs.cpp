@@ -1,0 +1,19 @@
+#include "prescription/template_herbs.h"
+
+namespace hc {
+
+QList<TemplateHerb> templateHerbs(const QList<TemplateItem>& items) {
+    QList<TemplateHerb> herbs;
+    for (const TemplateItem& item : items) {
+        TemplateHerb herb;
+        herb.name = item.herb_name;
+        herb.dosage = item.quantity;
+        herb.unit = item.unit;
+        if (item.herb_id > 0)
+            herb.matchedId = item.herb_id;
+        herbs.append(herb);
+    }
+    return herbs;
+}
+
+} // namespace hc

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/base_modal.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace hc {
+
+class CompositionWatch;
+class MedicineEditor;
+
+// "设置用量": the dosage of one line, typed. Only a number above 0 is taken and closes the dialog;
+// an Enter that belongs to an input-method composition does nothing.
+class DosageDialog : public BaseModal {
+    Q_OBJECT
+public:
+    DosageDialog(MedicineEditor& editor, QWidget* host);
+
+    void openFor(quint64 key);
+    void confirm();
+    QLineEdit* field() const { return m_field; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MedicineEditor& m_editor;
+    quint64 m_key = 0;
+    QLineEdit* m_field;
+    QLabel* m_unit;
+    QPushButton* m_confirm;
+    CompositionWatch* m_composition;
+};
+
+} // namespace hc
