@@ -22,5 +22,7 @@ void registerTemplateRoutes(DemoRoutes& routes);
 void registerOcrRoutes(DemoRoutes& routes);
 void registerPaymentRoutes(DemoRoutes& routes);
 void registerRecordRoutes(DemoRoutes& routes);
+// The patient register, built from the records' patients and a few more.
+void registerPatientRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

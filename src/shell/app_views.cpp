@@ -1,5 +1,6 @@
 #include "shell/app_views.h"
 
+#include "clinic/views/patients_view.h"
 #include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
@@ -8,6 +9,7 @@
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
 #include "settings/views/settings_views.h"
+#include "workbench/views/workbench_view.h"
 
 namespace hc {
 
@@ -23,6 +25,8 @@ void registerAppViews(ViewRegistry& registry) {
     registerDetailEditorView(registry);
     registerRecordsViews(registry);
     registerSettingsViews(registry);
+    registerPatientViews(registry);
+    registerWorkbenchView(registry);
 }
 
 } // namespace hc

@@ -2,6 +2,7 @@
 
 #include "template_tour.h"
 #include "tour_driver.h"
+#include "tour_patients.h"
 #include "tour_payments.h"
 
 #include "app/app_context.h"
@@ -409,6 +410,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
         return;
     homeScreens(driver);
     recordsStates(driver);
+    patientsTour(driver);
     addressDialog(driver);
     templateTour(driver);
     recognitionTour(driver);
