@@ -57,6 +57,7 @@ template <typename Context> struct Screen {
         ctx.preferences().set(storageKeys::token, QStringLiteral("t"));
         QObject::connect(&feedback, &Feedback::noticeRaised,
                          [this](const Notice& notice) { notices.append(notice); });
+        feedback.attachHost(&window);
     }
     template <typename View> View* show(View* screen) {
         window.layout()->addWidget(screen);
