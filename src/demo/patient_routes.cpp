@@ -17,8 +17,8 @@ namespace hc::demo {
 
 namespace {
 
-constexpr qint64 firstRecordPatientId = 101;
-constexpr qint64 firstRegisteredPatientId = 301;
+constexpr qint64 firstRecordPatientId = 1;
+constexpr qint64 firstRegisteredPatientId = 101;
 
 // Patients who came for a consultation and have no prescription in the records yet, so that
 // the register has pages enough to scroll through.

@@ -8,6 +8,7 @@
 #include "clinic/views/patient_detail_view.h"
 #include "clinic/views/patient_rows.h"
 #include "clinic/views/patients_view.h"
+#include "clinic/views/records_parts.h"
 #include "core/preference_store.h"
 #include "demo/demo_switches.h"
 #include "frame/route_table.h"

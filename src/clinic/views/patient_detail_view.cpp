@@ -99,6 +99,7 @@ QWidget* PatientDetailView::buildProfile() {
                                          QStringLiteral("加载患者信息失败"), QStringLiteral("重试"),
                                          m_profileStates);
     m_detailError->setObjectName(QStringLiteral("patientErrorCard"));
+    m_detailError->setAttribute(Qt::WA_StyledBackground);
     connect(m_detailError->button(), &QPushButton::clicked, this,
             [this] { m_state->loadDetail(); });
 

@@ -1,7 +1,7 @@
 #include "clinic/views/patient_rows.h"
 
-#include "ui/clamped_label.h"
 #include "ui/avatar_badge.h"
+#include "ui/clamped_label.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -106,7 +106,8 @@ PatientRow::PatientRow(const PatientListItem& item, QWidget* parent)
     auto* countCell = new QWidget(this);
     auto* countRow = new QHBoxLayout(countCell);
     countRow->setContentsMargins(0, 0, 0, 0);
-    countRow->addWidget(plainLabel(QString::number(item.prescriptionCount), "countTag", countCell));
+    countRow->addWidget(plainLabel(QString::number(item.prescriptionCount), "countTag", countCell),
+                        0, Qt::AlignVCenter);
     countRow->addStretch(1);
     addCell(row, countCell, 4);
 
