@@ -2,6 +2,8 @@
 
 #include "clinic/delegate_payment_service.h"
 #include "clinic/order_service.h"
+#include "clinic/patient_handoff.h"
+#include "clinic/patient_service.h"
 #include "clinic/payment_service.h"
 #include "clinic/records_service.h"
 #include "clinic/records_store.h"
@@ -54,10 +56,14 @@ AppContext::AppContext(Parts parts)
       m_recordsService(std::make_unique<RecordsService>(*m_service, *m_clock)),
       m_orderService(std::make_unique<OrderService>(*m_service, *m_clock)),
       m_records(std::make_unique<RecordsStore>(*m_recordsService, *m_auth)),
+      m_patientService(std::make_unique<PatientService>(*m_service)),
+      m_patientHandoff(std::make_unique<PatientHandoff>()),
       m_priceMultiplier(std::make_unique<PriceMultiplierStore>(*m_authService, *m_auth)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     m_auth->onAccountChange(m_profile.get(), [store = m_profile.get()] { store->clear(); });
+    m_auth->onAccountChange(m_patientHandoff.get(),
+                            [handoff = m_patientHandoff.get()] { handoff->clear(); });
     if (auto* demo = dynamic_cast<demo::DemoTransport*>(m_transport.get()))
         demo->readSwitchesFrom(m_preferences.get());
 }

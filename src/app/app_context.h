@@ -21,6 +21,8 @@ class DeliveryPackagingService;
 class DraftStore;
 class PaymentService;
 class OrderService;
+class PatientHandoff;
+class PatientService;
 class PrescriptionService;
 class PriceMultiplierStore;
 class ProfileService;
@@ -75,6 +77,9 @@ public:
     OrderService& orderService() { return *m_orderService; }
     // The prescription records the doctor pages through.
     RecordsStore& records() { return *m_records; }
+    PatientService& patientService() { return *m_patientService; }
+    // The patient row the list hands to the detail screen.
+    PatientHandoff& patientHandoff() { return *m_patientHandoff; }
     // The doctor's price multiplier; the settings page's waiting change lives here.
     PriceMultiplierStore& priceMultiplier() { return *m_priceMultiplier; }
 
@@ -103,6 +108,8 @@ private:
     std::unique_ptr<RecordsService> m_recordsService;
     std::unique_ptr<OrderService> m_orderService;
     std::unique_ptr<RecordsStore> m_records;
+    std::unique_ptr<PatientService> m_patientService;
+    std::unique_ptr<PatientHandoff> m_patientHandoff;
     std::unique_ptr<PriceMultiplierStore> m_priceMultiplier;
 };
 

@@ -12,11 +12,23 @@ namespace hc {
 
 RecordFollowUp::RecordFollowUp(OrderService& orders, DraftStore& drafts, Feedback& feedback,
                                Router& router, QObject* parent)
-    : QObject(parent), m_orders(orders), m_drafts(drafts), m_feedback(feedback), m_router(router) {}
+    : QObject(parent), m_orders(orders), m_drafts(drafts), m_feedback(feedback),
+      m_router(router), m_texts{QStringLiteral("正在加载复诊数据..."),
+                                QStringLiteral("获取订单详情失败"),
+                                QStringLiteral("复诊数据已加载，请确认后提交")} {}
 
 QCoro::Task<bool> RecordFollowUp::start(qint64 recordId) {
-    if (m_running)
+    return run(QString::number(recordId), recordId);
+}
+
+QCoro::Task<bool> RecordFollowUp::startOrder(QString orderId) {
+    return run(std::move(orderId), std::nullopt);
+}
+
+QCoro::Task<bool> RecordFollowUp::run(QString orderId, std::optional<qint64> recordId) {
+    if (m_busy)
         co_return false;
+    m_busy = true;
     m_running = recordId;
     Q_EMIT runningChanged();
     // The services, the draft store, the feedback and the router live for the whole run; this
@@ -25,21 +37,22 @@ QCoro::Task<bool> RecordFollowUp::start(qint64 recordId) {
     Feedback& feedback = m_feedback;
     DraftStore& drafts = m_drafts;
     Router& router = m_router;
+    const FollowUpTexts texts = m_texts;
 
-    feedback.showBusy(QStringLiteral("正在加载复诊数据..."));
-    const std::optional<OrderDetail> order =
-        co_await m_orders.getReorderDetail(QString::number(recordId));
+    feedback.showBusy(texts.busy);
+    const std::optional<OrderDetail> order = co_await m_orders.getReorderDetail(orderId);
     feedback.hideBusy();
     bool opened = false;
     if (!order) {
-        feedback.error(QStringLiteral("获取订单详情失败"));
+        feedback.error(texts.notFound);
     } else {
         DraftFrameNavigator navigator(feedback, router);
         opened = co_await drafts.startReorder(navigator, buildReorderData(*order));
         if (opened)
-            feedback.success(QStringLiteral("复诊数据已加载，请确认后提交"), 2000);
+            feedback.success(texts.loaded, 2000);
     }
     if (self) {
+        m_busy = false;
         m_running.reset();
         Q_EMIT runningChanged();
     }

@@ -8,6 +8,7 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerPaymentCapabilityRoutes(routes);
     registerPrescriptionRoutes(routes);
     registerAddressListRoute(routes);
+    registerPatientRoutes(routes);
     registerAddressRoutes(routes);
     registerTemplateRoutes(routes);
     registerOcrRoutes(routes);

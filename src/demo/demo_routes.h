@@ -24,5 +24,7 @@ void registerOcrRoutes(DemoRoutes& routes);
 void registerAssistantRoutes(DemoRoutes& routes);
 void registerPaymentRoutes(DemoRoutes& routes);
 void registerRecordRoutes(DemoRoutes& routes);
+// The patient register, built from the records' patients and a few more.
+void registerPatientRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

@@ -1,6 +1,7 @@
 #include "shell/app_views.h"
 
 #include "clinic/views/order_detail_view.h"
+#include "clinic/views/patients_view.h"
 #include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
@@ -11,6 +12,7 @@
 #include "settings/views/address_management_view.h"
 #include "settings/views/settings_views.h"
 #include "workbench/views/ai_view.h"
+#include "workbench/views/workbench_view.h"
 
 namespace hc {
 
@@ -29,6 +31,8 @@ void registerAppViews(ViewRegistry& registry) {
     registerOrderDetailView(registry);
     registerSettingsViews(registry);
     registerAiViews(registry);
+    registerPatientViews(registry);
+    registerWorkbenchView(registry);
 }
 
 } // namespace hc

@@ -1,10 +1,11 @@
 #include "tour_steps.h"
 
 #include "template_tour.h"
-#include "tour_driver.h"
 #include "tour_assistant.h"
-#include "tour_orders.h"
+#include "tour_driver.h"
 #include "tour_medicine.h"
+#include "tour_orders.h"
+#include "tour_patients.h"
 #include "tour_payments.h"
 
 #include "app/app_context.h"
@@ -413,6 +414,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     homeScreens(driver);
     recordsStates(driver);
     orderDetailTour(driver);
+    patientsTour(driver);
     addressDialog(driver);
     templateTour(driver);
     recognitionTour(driver);

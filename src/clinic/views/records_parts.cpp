@@ -103,7 +103,7 @@ QStringList RecordsStatisticsStrip::values() const {
 
 RecordsStatePage::RecordsStatePage(const QString& iconName, const QColor& iconColour,
                                    const QString& text, const QString& buttonText, QWidget* parent)
-    : QWidget(parent), m_text(new QLabel(text, this)) {
+    : QWidget(parent), m_text(new QLabel(text, this)), m_hint(new QLabel(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 40, 24, 40);
     column->setSpacing(12);
@@ -119,6 +119,12 @@ RecordsStatePage::RecordsStatePage(const QString& iconName, const QColor& iconCo
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     column->addWidget(m_text);
+    m_hint->setObjectName(QStringLiteral("emptyHint"));
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->hide();
+    column->addWidget(m_hint);
     if (!buttonText.isEmpty()) {
         m_button = new QPushButton(buttonText, this);
         m_button->setCursor(Qt::PointingHandCursor);
@@ -133,6 +139,15 @@ void RecordsStatePage::setText(const QString& text) {
 
 QString RecordsStatePage::text() const {
     return m_text->text();
+}
+
+void RecordsStatePage::setHint(const QString& hint) {
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty());
+}
+
+QString RecordsStatePage::hint() const {
+    return m_hint->text();
 }
 
 } // namespace hc

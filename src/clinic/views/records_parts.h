@@ -53,10 +53,14 @@ public:
 
     void setText(const QString& text);
     QString text() const;
+    // A smaller line under the text; hidden while empty.
+    void setHint(const QString& hint);
+    QString hint() const;
     QPushButton* button() const { return m_button; }
 
 private:
     QLabel* m_text;
+    QLabel* m_hint;
     QPushButton* m_button = nullptr;
 };
 

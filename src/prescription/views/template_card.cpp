@@ -1,7 +1,7 @@
 #include "prescription/views/template_card.h"
 
-#include "prescription/views/clamped_label.h"
 #include "prescription/views/template_style.h"
+#include "ui/clamped_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

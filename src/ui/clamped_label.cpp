@@ -1,4 +1,4 @@
-#include "prescription/views/clamped_label.h"
+#include "ui/clamped_label.h"
 
 #include <QPainter>
 #include <QTextLayout>

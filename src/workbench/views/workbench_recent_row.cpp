@@ -1,0 +1,90 @@
+#include "workbench/views/workbench_recent_row.h"
+
+#include "clinic/patient_records.h"
+#include "clinic/records_presentation.h"
+#include "core/formats.h"
+#include "ui/avatar_badge.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace hc {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+WorkbenchRecentRow::WorkbenchRecentRow(const RecordListItem& record, QWidget* parent)
+    : QFrame(parent), m_id(record.id) {
+    setObjectName(QStringLiteral("recentRow"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(record.patientName);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(12);
+
+    auto* badge = new AvatarBadge(36, this);
+    badge->setText(badgeText(record.patientName));
+    row->addWidget(badge);
+    auto* name = plainLabel(record.patientName, "recentName", this);
+    row->addWidget(name);
+    auto* syndrome = plainLabel(record.syndrome.value_or(QString()), "recentSyndrome", this);
+    syndrome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(syndrome, 1);
+    row->addWidget(plainLabel(formatDateTime(record.createdAt), "recentTime", this));
+    auto* amount = plainLabel(amountText(record.totalAmount), "recentAmount", this);
+    amount->setMinimumWidth(84);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(amount);
+
+    const StatusBadge status = recordStatusBadge(statusFactsOf(record));
+    auto* tag = plainLabel(status.label, "recentTag", this);
+    QColor fill = status.colour;
+    fill.setAlphaF(0.12);
+    tag->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                           .arg(status.colour.name(), fill.name(QColor::HexArgb)));
+    tag->setAlignment(Qt::AlignCenter);
+    tag->setMinimumWidth(76);
+    row->addWidget(tag);
+}
+
+QStringList WorkbenchRecentRow::texts() const {
+    QStringList texts;
+    for (const AvatarBadge* badge : findChildren<AvatarBadge*>())
+        texts.append(badge->text());
+    for (const QLabel* label : findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+void WorkbenchRecentRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT activated(m_id);
+    QFrame::mouseReleaseEvent(event);
+}
+
+void WorkbenchRecentRow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            Q_EMIT activated(m_id);
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+} // namespace hc
