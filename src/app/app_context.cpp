@@ -24,6 +24,7 @@
 #include "settings/profile_service.h"
 #include "settings/profile_store.h"
 #include "settings/region_data.h"
+#include "workbench/assistant_services.h"
 
 #include <QSettings>
 
@@ -58,7 +59,9 @@ AppContext::AppContext(Parts parts)
       m_records(std::make_unique<RecordsStore>(*m_recordsService, *m_auth)),
       m_patientService(std::make_unique<PatientService>(*m_service)),
       m_patientHandoff(std::make_unique<PatientHandoff>()),
-      m_priceMultiplier(std::make_unique<PriceMultiplierStore>(*m_authService, *m_auth)) {
+      m_priceMultiplier(std::make_unique<PriceMultiplierStore>(*m_authService, *m_auth)),
+      m_assistant(std::make_unique<AssistantServices>(
+          *m_requests, *m_templateService, *m_prescriptionService, *m_service, *m_clock)) {
     m_auth->onAccountChange(m_addressStore.get(),
                             [store = m_addressStore.get()] { store->clear(); });
     m_auth->onAccountChange(m_profile.get(), [store = m_profile.get()] { store->clear(); });

@@ -15,6 +15,7 @@ class AuthService;
 class AuthStore;
 class AddressService;
 class AddressStore;
+struct AssistantServices;
 class Clock;
 class DelegatePaymentService;
 class DeliveryPackagingService;
@@ -78,6 +79,7 @@ public:
     // The prescription records the doctor pages through.
     RecordsStore& records() { return *m_records; }
     PatientService& patientService() { return *m_patientService; }
+    AssistantServices& assistant() { return *m_assistant; }
     // The patient row the list hands to the detail screen.
     PatientHandoff& patientHandoff() { return *m_patientHandoff; }
     // The doctor's price multiplier; the settings page's waiting change lives here.
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<PatientService> m_patientService;
     std::unique_ptr<PatientHandoff> m_patientHandoff;
     std::unique_ptr<PriceMultiplierStore> m_priceMultiplier;
+    std::unique_ptr<AssistantServices> m_assistant;
 };
 
 } // namespace hc

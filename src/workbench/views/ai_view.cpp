@@ -1,5 +1,7 @@
 #include "workbench/views/ai_view.h"
 
+#include "workbench/assistant_services.h"
+
 #include "app/app_context.h"
 #include "core/feedback.h"
 #include "frame/route_table.h"
@@ -26,13 +28,12 @@
 namespace hc {
 
 AiView::AiView(const ViewContext& context, QWidget* parent, PictureChooser* chooser)
-    : QWidget(parent), m_context(context), m_model(context.app.requests()),
-      m_agent(m_model, context.app.templateService(), context.app.prescriptionService()),
-      m_chat(m_model, m_agent), m_history(context.app.service(), context.app.clock()),
+    : QWidget(parent), m_context(context),
       m_ownChooser(chooser ? nullptr : std::make_unique<FileDialogPictureChooser>()),
       m_chooser(chooser ? chooser : m_ownChooser.get()),
-      m_conversation(new ChatConversation(m_chat, m_history, context.app.prescription(),
-                                          context.feedback, context.app.clock(), this)),
+      m_conversation(new ChatConversation(
+          context.app.assistant().chat, context.app.assistant().history, context.app.prescription(),
+          context.feedback, context.app.clock(), this)),
       m_fill(new AssistantDraftFill(context.app.prescription(), context.app.prescriptionService(),
                                     context.feedback, context.router, this)) {
     setObjectName(QStringLiteral("pageBackground"));

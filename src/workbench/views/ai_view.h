@@ -1,10 +1,5 @@
 #pragma once
 
-#include "workbench/assistant_agent.h"
-#include "workbench/assistant_chat_service.h"
-#include "workbench/assistant_model.h"
-#include "workbench/chat_history_service.h"
-
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -57,10 +52,6 @@ private:
     void refreshRecognizeButton();
 
     const ViewContext& m_context;
-    AssistantModel m_model;
-    PrescribingAgent m_agent;
-    AiChatService m_chat;
-    AiChatHistoryService m_history;
     std::unique_ptr<PictureChooser> m_ownChooser;
     PictureChooser* m_chooser;
     ChatConversation* m_conversation;

@@ -181,6 +181,17 @@ private Q_SLOTS:
         QVERIFY(answer->isVisible());
     }
 
+    // Signing out closes the page while the agent still waits for the service; the answer must
+    // come back to services that are still there.
+    void pageClosedWhileTheAgentWaits() {
+        Page page;
+        page.ctx.preferences().set(demo::switchKeys::slow, QStringLiteral("1"));
+        QCoro::Task<> turn = page.screen->conversation().send(QStringLiteral("开个黄连阿胶汤"));
+        delete page.screen;
+        QCoro::waitFor(std::move(turn));
+        QVERIFY(page.ctx.app().prescription().state().selectedMedicines.isEmpty());
+    }
+
     void draftButtonOpensThePrescriptionForm() {
         Page page;
         QCoro::waitFor(page.screen->conversation().send(QStringLiteral("开个小柴胡汤")));
