@@ -5,9 +5,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,10 +54,9 @@ PatientTableHead::PatientTableHead(QWidget* parent) : QFrame(parent) {
 }
 
 PatientRow::PatientRow(const PatientListItem& item, QWidget* parent)
-    : QFrame(parent), m_item(item) {
+    : ActivatableRow(parent), m_item(item) {
     setObjectName(QStringLiteral("patientRow"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    connect(this, &ActivatableRow::triggered, this, [this] { Q_EMIT activated(m_item); });
     setAccessibleName(item.name);
     setMinimumHeight(64);
     auto* row = columnsLayout(this);
@@ -136,25 +133,6 @@ QStringList PatientRow::cellTexts() const {
     for (const ClampedLabel* label : findChildren<ClampedLabel*>())
         texts.append(label->text());
     return texts;
-}
-
-void PatientRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT activated(m_item);
-    QFrame::mouseReleaseEvent(event);
-}
-
-void PatientRow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            Q_EMIT activated(m_item);
-        return;
-    default:
-        QFrame::keyPressEvent(event);
-    }
 }
 
 } // namespace hc

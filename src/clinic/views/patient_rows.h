@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinic/patient_records.h"
+#include "ui/activatable_row.h"
 
 #include <QFrame>
 
@@ -16,7 +17,7 @@ public:
 };
 
 // One patient of the list. A click anywhere, Enter or Space opens the patient.
-class PatientRow : public QFrame {
+class PatientRow : public ActivatableRow {
     Q_OBJECT
 public:
     explicit PatientRow(const PatientListItem& item, QWidget* parent = nullptr);
@@ -28,10 +29,6 @@ public:
 
 Q_SIGNALS:
     void activated(const hc::PatientListItem& item);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     PatientListItem m_item;

@@ -7,9 +7,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace hc {
 
@@ -25,10 +23,9 @@ QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent)
 } // namespace
 
 WorkbenchRecentRow::WorkbenchRecentRow(const RecordListItem& record, QWidget* parent)
-    : QFrame(parent), m_id(record.id) {
+    : ActivatableRow(parent), m_id(record.id) {
     setObjectName(QStringLiteral("recentRow"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    connect(this, &ActivatableRow::triggered, this, [this] { Q_EMIT activated(m_id); });
     setAccessibleName(record.patientName);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
@@ -66,25 +63,6 @@ QStringList WorkbenchRecentRow::texts() const {
     for (const QLabel* label : findChildren<QLabel*>())
         texts.append(label->text());
     return texts;
-}
-
-void WorkbenchRecentRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT activated(m_id);
-    QFrame::mouseReleaseEvent(event);
-}
-
-void WorkbenchRecentRow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            Q_EMIT activated(m_id);
-        return;
-    default:
-        QFrame::keyPressEvent(event);
-    }
 }
 
 } // namespace hc

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "clinic/record_list_item.h"
-
-#include <QFrame>
+#include "ui/activatable_row.h"
 
 namespace hc {
 
 // One of the latest prescriptions: badge, patient and syndrome, time, amount and status tag.
 // A click, Enter or Space opens its order.
-class WorkbenchRecentRow : public QFrame {
+class WorkbenchRecentRow : public ActivatableRow {
     Q_OBJECT
 public:
     explicit WorkbenchRecentRow(const RecordListItem& record, QWidget* parent = nullptr);
@@ -19,10 +18,6 @@ public:
 
 Q_SIGNALS:
     void activated(qint64 recordId);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     qint64 m_id;
