@@ -64,24 +64,21 @@ private Q_SLOTS:
 
     void laterScreensSayComingSoon_data() {
         QTest::addColumn<QString>("route");
-        QTest::addColumn<bool>("subPage");
-        QTest::newRow("mall") << QStringLiteral("mall") << false;
-        QTest::newRow("sub-page") << QStringLiteral("medicine-editor") << true;
+        QTest::newRow("mall") << QStringLiteral("mall");
+        QTest::newRow("prescription") << QStringLiteral("prescription");
     }
     void laterScreensSayComingSoon() {
         QFETCH(QString, route);
-        QFETCH(bool, subPage);
         AppFixture f;
         f.show();
         f.router.push(route);
         QWidget* view = f.root->home()->routeHost()->currentView();
         QVERIFY(showsText(view, QStringLiteral("此功能即将上线")));
         QVERIFY(showsText(view, f.router.current().route->title));
-        QCOMPARE(view->findChild<PageHeader*>() == nullptr, subPage);
-        bool hasBack = false;
+        // A page keeps its header and offers no way back.
+        QVERIFY(view->findChild<PageHeader*>());
         for (auto* button : view->findChildren<QPushButton*>())
-            hasBack = hasBack || button->text() == QStringLiteral("返回");
-        QCOMPARE(hasBack, subPage);
+            QVERIFY(button->text() != QStringLiteral("返回"));
     }
 
     void leavingHomeEndsKeptScreens() {
