@@ -56,49 +56,19 @@ void RecordsRefreshButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(-size / 2.0, -size / 2.0), icon);
 }
 
-RecordsStatisticsStrip::RecordsStatisticsStrip(QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    const QStringList captions{QStringLiteral("处方总数"), QStringLiteral("待支付"),
-                               QStringLiteral("制作中"), QStringLiteral("已完成"),
-                               QStringLiteral("本月金额")};
-    for (const QString& caption : captions) {
-        auto* tile = new QFrame(this);
-        tile->setObjectName(QStringLiteral("statTile"));
-        auto* column = new QVBoxLayout(tile);
-        column->setContentsMargins(16, 10, 16, 10);
-        column->setSpacing(2);
-        auto* label = new QLabel(caption, tile);
-        label->setObjectName(QStringLiteral("statCaption"));
-        auto* value = new QLabel(QStringLiteral("--"), tile);
-        value->setObjectName(QStringLiteral("statValue"));
-        value->setTextFormat(Qt::PlainText);
-        column->addWidget(label);
-        column->addWidget(value);
-        row->addWidget(tile, 1);
-        m_values.append(value);
-    }
-}
+RecordsStatisticsStrip::RecordsStatisticsStrip(QWidget* parent)
+    : StatTiles({QStringLiteral("处方总数"), QStringLiteral("待支付"), QStringLiteral("制作中"),
+                 QStringLiteral("已完成"), QStringLiteral("本月金额")},
+                parent) {}
 
 void RecordsStatisticsStrip::setStatistics(const std::optional<RecordsStatistics>& statistics) {
     if (!statistics) {
-        for (QLabel* value : m_values)
-            value->setText(QStringLiteral("--"));
+        setValues(QStringList(values().size(), QStringLiteral("--")));
         return;
     }
-    m_values[0]->setText(QString::number(statistics->total));
-    m_values[1]->setText(QString::number(statistics->pending));
-    m_values[2]->setText(QString::number(statistics->processing));
-    m_values[3]->setText(QString::number(statistics->completed));
-    m_values[4]->setText(amountText(statistics->monthlyAmount));
-}
-
-QStringList RecordsStatisticsStrip::values() const {
-    QStringList texts;
-    for (const QLabel* value : m_values)
-        texts.append(value->text());
-    return texts;
+    setValues({QString::number(statistics->total), QString::number(statistics->pending),
+               QString::number(statistics->processing), QString::number(statistics->completed),
+               amountText(statistics->monthlyAmount)});
 }
 
 RecordsStatePage::RecordsStatePage(const QString& iconName, const QColor& iconColour,

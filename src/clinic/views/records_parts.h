@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinic/record_list_item.h"
+#include "ui/stat_tiles.h"
 
 #include <QLabel>
 #include <QList>
@@ -32,16 +33,12 @@ private:
 };
 
 // The figures over the list: totals by state and this month's amount; "--" while unknown.
-class RecordsStatisticsStrip : public QWidget {
+class RecordsStatisticsStrip : public StatTiles {
     Q_OBJECT
 public:
     explicit RecordsStatisticsStrip(QWidget* parent = nullptr);
 
     void setStatistics(const std::optional<RecordsStatistics>& statistics);
-    QStringList values() const;
-
-private:
-    QList<QLabel*> m_values;
 };
 
 // A centred icon with a text and, when given, one button below ("重试").
