@@ -66,8 +66,7 @@ PatientFieldErrors checkPatientFields(const PatientFields& fields) {
     return errors;
 }
 
-PatientInfo patientFromFields(const PatientFields& fields,
-                              const std::optional<PatientInfo>& base) {
+PatientInfo patientFromFields(const PatientFields& fields, const std::optional<PatientInfo>& base) {
     PatientInfo patient = base.value_or(PatientInfo{});
     patient.name = fields.name.trimmed();
     patient.phone = fields.phone.trimmed();

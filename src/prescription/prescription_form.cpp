@@ -40,8 +40,8 @@ bool PrescriptionForm::detailsComplete() const {
     const auto& form = m_draft.selectedDosageForm;
     if (!form || !usageChosen() || m_draft.selectedMedicines.isEmpty())
         return false;
-    const bool optionDone = form->processingOptions.isEmpty() ||
-                            m_draft.selectedProcessingOption.has_value();
+    const bool optionDone =
+        form->processingOptions.isEmpty() || m_draft.selectedProcessingOption.has_value();
     return optionDone && std::isfinite(doses) && doses > 0;
 }
 
@@ -158,8 +158,7 @@ std::optional<double> PrescriptionForm::shownProcessingFee() const {
     const auto amounts = shownAmounts();
     if (!amounts)
         return std::nullopt;
-    return money::toYuan(money::toCents(amounts->processingFee) -
-                         money::toCents(packagingFee()));
+    return money::toYuan(money::toCents(amounts->processingFee) - money::toCents(packagingFee()));
 }
 
 std::optional<SheetFigures> PrescriptionForm::sheet() const {
@@ -167,8 +166,7 @@ std::optional<SheetFigures> PrescriptionForm::sheet() const {
     if (!amounts)
         return std::nullopt;
     SheetFigures figures;
-    figures.patientName =
-        m_draft.patientInfo ? m_draft.patientInfo->name.trimmed() : QString();
+    figures.patientName = m_draft.patientInfo ? m_draft.patientInfo->name.trimmed() : QString();
     if (figures.patientName.isEmpty())
         figures.patientName = QStringLiteral("-");
     if (m_draft.middlePatent)

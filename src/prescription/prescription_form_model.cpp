@@ -13,8 +13,8 @@ namespace hc {
 PrescriptionFormModel::PrescriptionFormModel(DraftStore& store, AuthStore& auth,
                                              PriceMultiplierStore& multiplier, Feedback& feedback,
                                              QObject* parent)
-    : QObject(parent), m_store(store), m_auth(auth), m_multiplier(multiplier),
-      m_feedback(feedback), m_submission(new PrescriptionSubmission(store, auth, feedback, this)),
+    : QObject(parent), m_store(store), m_auth(auth), m_multiplier(multiplier), m_feedback(feedback),
+      m_submission(new PrescriptionSubmission(store, auth, feedback, this)),
       m_loaded(store.state().initialized) {
     connect(&store, &DraftStore::changed, this, &PrescriptionFormModel::changed);
     connect(&auth, &AuthStore::changed, this, &PrescriptionFormModel::changed);

@@ -67,7 +67,8 @@ bool PrescriptionSubmission::refused(const FormChoices& choices) {
         return true;
     }
     if (!draft.calculation) {
-        m_feedback.warning(draft.calculationError.value_or(QStringLiteral("费用尚未计算成功，请先重试")));
+        m_feedback.warning(
+            draft.calculationError.value_or(QStringLiteral("费用尚未计算成功，请先重试")));
         return true;
     }
     if (!form.signedDraft()) {
@@ -117,6 +118,14 @@ QCoro::Task<> PrescriptionSubmission::run(FormChoices choices, SubmissionSteps& 
             co_return;
         if (!confirmed)
             co_return;
+        // The right may have been withdrawn while the sheet was open; the link would be refused.
+        if (!choices.corporate && choices.method == u"delegate" &&
+            !m_auth.isPatientPaymentDoctor()) {
+            flag.release();
+            Q_EMIT patientPaymentWithdrawn();
+            m_feedback.warning(withdrawnText);
+            co_return;
+        }
 
         busyShown = true;
         m_feedback.showBusy(hasInk(m_store.state().signaturePoints)

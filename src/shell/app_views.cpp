@@ -8,6 +8,7 @@
 #include "prescription/views/detail_editor_view.h"
 #include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/prescription_templates_view.h"
+#include "prescription/views/prescription_view.h"
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
 #include "settings/views/settings_views.h"
@@ -27,6 +28,7 @@ void registerAppViews(ViewRegistry& registry) {
     registerTemplateViews(registry);
     registerDetailEditorView(registry);
     registerMedicineEditorView(registry);
+    registerPrescriptionView(registry);
     registerRecordsViews(registry);
     registerOrderDetailView(registry);
     registerSettingsViews(registry);

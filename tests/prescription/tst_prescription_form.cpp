@@ -77,12 +77,11 @@ private Q_SLOTS:
         QTest::newRow("no herbs") << u"herbs"_s << 3 << false << u"请先完善以上信息"_s;
         QTest::newRow("no patient") << u"patient"_s << 4 << false << u"请先完善以上信息"_s;
         QTest::newRow("option missing") << u"option"_s << 4 << true << u""_s;
-        QTest::newRow("packaging to choose") << u"packaging"_s << 5 << false
-                                             << u"请先完善以上信息"_s;
+        QTest::newRow("packaging to choose")
+            << u"packaging"_s << 5 << false << u"请先完善以上信息"_s;
         QTest::newRow("unsigned") << u"signature"_s << 4 << true << u""_s;
         QTest::newRow("patent, 14 of 7-day steps") << u"patent"_s << 5 << true << u""_s;
-        QTest::newRow("patent, 10 days") << u"patent-10"_s << 4 << false
-                                         << u"请先完善以上信息"_s;
+        QTest::newRow("patent, 10 days") << u"patent-10"_s << 4 << false << u"请先完善以上信息"_s;
     }
     void readinessAndHints() {
         QFETCH(QString, change);
@@ -130,8 +129,8 @@ private Q_SLOTS:
                                   << u"提交并发送给患者付款"_s << u"确认并生成支付链接"_s << 3;
         QTest::newRow("corporate") << true << false << u"alipay"_s << false
                                    << u"提交处方（免支付）"_s << u"确认提交"_s << 2;
-        QTest::newRow("submitting") << false << false << u"wechat"_s << true << u"正在提交…"_s
-                                    << u"确认并支付"_s << 2;
+        QTest::newRow("submitting")
+            << false << false << u"wechat"_s << true << u"正在提交…"_s << u"确认并支付"_s << 2;
     }
     void submitLabelAndOptions() {
         QFETCH(bool, submitting);
@@ -177,7 +176,8 @@ private Q_SLOTS:
         QCOMPARE(sheet.processingFee, 28.0);
         QCOMPARE(sheet.packagingFee, 12.0);
         QCOMPARE(qRound64((sheet.medicineFee + sheet.processingFee + sheet.packagingFee +
-                           sheet.shippingFee) * 100),
+                           sheet.shippingFee) *
+                          100),
                  qRound64(sheet.total * 100));
     }
 
@@ -209,8 +209,8 @@ private Q_SLOTS:
         QTest::newRow("149 allowed") << u"14"_s << u"149"_s << u"149"_s << u"149"_s;
         QTest::newRow("150 refused") << u"15"_s << u"150"_s << u"15"_s << u"150"_s;
         QTest::newRow("fourth digit cut") << u"12"_s << u"1234"_s << u"123"_s << u"1234"_s;
-        QTest::newRow("phone cut at 11") << u""_s << u"138-0000-0000-9"_s << u"138"_s
-                                         << u"13800000000"_s;
+        QTest::newRow("phone cut at 11")
+            << u""_s << u"138-0000-0000-9"_s << u"138"_s << u"13800000000"_s;
     }
     void ageAndPhoneFilters() {
         QFETCH(QString, previous);
@@ -232,9 +232,9 @@ private Q_SLOTS:
                                << u"请输入正确年龄"_s << u""_s;
         QTest::newRow("all blank") << u"  "_s << u""_s << u""_s << u"请填写姓名"_s
                                    << u"请输入正确年龄"_s << u"请填写手机号码"_s;
-        QTest::newRow("age 150, short phone") << u"林晓"_s << u"150"_s << u"1380000"_s << u""_s
-                                              << u"年龄不能超过149岁"_s
-                                              << u"请输入正确的手机号码"_s;
+        QTest::newRow("age 150, short phone")
+            << u"林晓"_s << u"150"_s << u"1380000"_s << u""_s << u"年龄不能超过149岁"_s
+            << u"请输入正确的手机号码"_s;
     }
     void patientChecks() {
         PatientFields fields;
@@ -289,8 +289,12 @@ private Q_SLOTS:
         if (start == u"clinic") {
             fields = DeliveryFields::fromClinic(clinic);
         } else if (start != u"empty") {
-            fields = {start == u"own" ? patient().name : u"王敏"_s, patient().phone,
-                      u"北京市"_s,  u"北京市"_s, u"东城区"_s, u"东华门大街 1 号"_s};
+            fields = {start == u"own" ? patient().name : u"王敏"_s,
+                      patient().phone,
+                      u"北京市"_s,
+                      u"北京市"_s,
+                      u"东城区"_s,
+                      u"东华门大街 1 号"_s};
         } else {
             fields.receiver = patient().name;
             fields.phone = patient().phone;
