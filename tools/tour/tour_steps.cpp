@@ -7,6 +7,7 @@
 #include "tour_orders.h"
 #include "tour_patients.h"
 #include "tour_payments.h"
+#include "tour_prescription.h"
 
 #include "app/app_context.h"
 #include "clinic/records_store.h"
@@ -422,6 +423,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     medicineEditor(driver);
     signature(driver);
     paymentDialogs(driver);
+    prescriptionTour(driver);
     assistantTour(driver);
     settingsScreens(driver);
     signOutDialog(driver);
