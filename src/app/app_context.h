@@ -69,7 +69,6 @@ public:
     AddressStore& addressStore() { return *m_addressStore; }
     PrescriptionService& prescriptionService() { return *m_prescriptionService; }
     TemplateService& templateService() { return *m_templateService; }
-    DeliveryPackagingService& packagingService() { return *m_packagingService; }
     TemplatesStore& templates() { return *m_templates; }
     // The prescription draft store.
     DraftStore& prescription() { return *m_prescription; }

@@ -7,6 +7,7 @@
 #include "settings/price_multiplier_store.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <stdexcept>

@@ -77,7 +77,7 @@ void ConfirmSheet::addRow(QVBoxLayout* layout, const QString& caption, const QSt
     m_rows.append(caption + u'=' + value);
 }
 
-void ConfirmSheet::show(const SheetFigures& figures) {
+void ConfirmSheet::fill(const SheetFigures& figures) {
     clearLayout(m_summary);
     clearLayout(m_amounts);
     m_rows.clear();
@@ -102,7 +102,7 @@ void ConfirmSheet::show(const SheetFigures& figures) {
 
 QCoro::Task<bool> ConfirmSheet::run(SheetFigures figures) {
     QPointer<ConfirmSheet> self(this);
-    show(figures);
+    fill(figures);
     m_waiting = true;
     open();
     co_await nextEmission(this, &ConfirmSheet::answered);

@@ -20,7 +20,7 @@ public:
     explicit ConfirmSheet(QWidget* host);
 
     QCoro::Task<bool> run(SheetFigures figures);
-    void show(const SheetFigures& figures);
+    void fill(const SheetFigures& figures);
     void answer(bool confirmed);
 
     // Content that belongs above the amounts goes here; empty unless someone adds to it.

@@ -8,7 +8,9 @@
 #include "ui/flow_layout.h"
 
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 

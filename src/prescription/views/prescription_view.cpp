@@ -11,6 +11,7 @@
 #include "frame/views/page_header.h"
 #include "frame/views/view_registry.h"
 #include "prescription/clinic_service.h"
+#include "prescription/delivery_packaging_service.h"
 #include "prescription/draft_store.h"
 #include "prescription/prescription_form_model.h"
 #include "prescription/signature_submission.h"
@@ -51,6 +52,7 @@ PrescriptionView::PrescriptionView(const ViewContext& context, const RouteLocati
       m_model(new PrescriptionFormModel(context.app.prescription(), context.app.auth(),
                                         context.app.priceMultiplier(), context.feedback, this)),
       m_clinics(std::make_unique<ClinicService>(context.app.service())),
+      m_packagings(std::make_unique<DeliveryPackagingService>(context.app.service())),
       m_progressText(formLabel(QString(), QStringLiteral("rxProgressText"))),
       m_progress(new QProgressBar), m_reset(new QPushButton(QStringLiteral("重置"))),
       m_states(new QStackedWidget) {
@@ -225,8 +227,8 @@ AddressDialog* PrescriptionView::addressDialog() {
 
 PackagingDialog* PrescriptionView::packagingDialog() {
     if (!m_packagingDialog) {
-        m_packagingDialog = new PackagingDialog(m_context.app.prescription(),
-                                                m_context.app.packagingService(), window());
+        m_packagingDialog =
+            new PackagingDialog(m_context.app.prescription(), *m_packagings, window());
         connect(this, &QObject::destroyed, m_packagingDialog, &QObject::deleteLater);
     }
     return m_packagingDialog;

@@ -19,6 +19,7 @@ class AddressDialog;
 class ClinicService;
 class ConfirmSheet;
 class DelegatePaymentDialog;
+class DeliveryPackagingService;
 class DetailsCard;
 class FeeStrip;
 class HerbsCard;
@@ -96,6 +97,7 @@ private:
     const ViewContext& m_context;
     PrescriptionFormModel* m_model;
     std::unique_ptr<ClinicService> m_clinics;
+    std::unique_ptr<DeliveryPackagingService> m_packagings;
     QLabel* m_progressText;
     QProgressBar* m_progress;
     QPushButton* m_reset;
