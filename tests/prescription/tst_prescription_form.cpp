@@ -135,7 +135,7 @@ private Q_SLOTS:
     void submitLabelAndOptions() {
         QFETCH(bool, submitting);
         FormChoices choices;
-        choices.corporate = QTest::currentDataTag() == "corporate"_L1;
+        choices.corporate = qstrcmp(QTest::currentDataTag(), "corporate") == 0;
         QFETCH(bool, patientPayment);
         QFETCH(QString, method);
         choices.patientPayment = patientPayment;

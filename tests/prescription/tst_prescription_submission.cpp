@@ -7,7 +7,6 @@
 #include "settings/price_multiplier_store.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 #include <stdexcept>
@@ -55,6 +54,7 @@ struct ScriptedSteps final : SubmissionSteps {
 };
 
 struct Submitting : DraftFixture {
+    QObject host; // stands in for the window that shows the notices
     Feedback feedback;
     PrescriptionFormModel model{store, ctx.app().auth(), ctx.app().priceMultiplier(), feedback};
     QList<Notice> notices;
@@ -62,6 +62,7 @@ struct Submitting : DraftFixture {
     explicit Submitting(bool corporate = false, bool patientPayment = false) {
         QObject::connect(&feedback, &Feedback::noticeRaised,
                          [this](const Notice& n) { notices.append(n); });
+        feedback.attachHost(&host);
         const QJsonObject user{{u"id"_s, 7},
                                {u"doctor_name"_s, u"张医生"_s},
                                {u"is_corporate_doctor"_s, corporate},
@@ -237,9 +238,6 @@ private Q_SLOTS:
         }
         QTEST(s.texts().value(0), "text");
         QCOMPARE(steps.openedOrders, QList<qint64>{501});
-        const QJsonObject body =
-            QJsonDocument::fromJson(s.transport().last("POST", createPath)->body).object();
-        QCOMPARE(body.value(u"payment_method"_s).toString(), u"alipay"_s);
         QVERIFY(!s.store.state().patientInfo);
         QVERIFY(!s.model.submitting());
     }

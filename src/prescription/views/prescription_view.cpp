@@ -67,7 +67,6 @@ PrescriptionView::PrescriptionView(const ViewContext& context, const RouteLocati
     m_progress->setRange(0, PrescriptionForm::stepCount);
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(160, 6);
-    m_reset->setIcon(QIcon());
     m_reset->setCursor(Qt::PointingHandCursor);
     connect(m_reset, &QPushButton::clicked, this, [this] { m_model->reset(); });
     auto* progressBox = new QWidget;
@@ -240,6 +239,14 @@ ConfirmSheet* PrescriptionView::confirmSheet() {
         connect(this, &QObject::destroyed, m_sheet, &QObject::deleteLater);
     }
     return m_sheet;
+}
+
+OnlinePaymentDialog* PrescriptionView::onlinePaymentDialog() const {
+    return m_online;
+}
+
+DelegatePaymentDialog* PrescriptionView::delegatePaymentDialog() const {
+    return m_delegate;
 }
 
 void PrescriptionView::openPatient() {

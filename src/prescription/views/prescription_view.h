@@ -73,8 +73,8 @@ public:
     AddressDialog* addressDialog();
     PackagingDialog* packagingDialog();
     ConfirmSheet* confirmSheet();
-    OnlinePaymentDialog* onlinePaymentDialog() const { return m_online; }
-    DelegatePaymentDialog* delegatePaymentDialog() const { return m_delegate; }
+    OnlinePaymentDialog* onlinePaymentDialog() const;
+    DelegatePaymentDialog* delegatePaymentDialog() const;
 
     void openPatient();
     void openAddress();

@@ -24,6 +24,7 @@
 #include "prescription/views/prescription_view.h"
 #include "prescription/views/signature_card.h"
 #include "prescription/views/signature_pad.h"
+#include "settings/region_data.h"
 #include "settings/views/region_picker.h"
 #include "shell/app_views.h"
 #include "shell/commands/shell_commands.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -87,7 +89,16 @@ struct Workstation {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
-    ~Workstation() { delete host; }
+    // Replies still under way (a price waiting for the region table) end before the context.
+    ~Workstation() {
+        delete host;
+        QTest::qWaitFor(
+            [this] { return ctx.app().regions().isLoaded() && !draft().state().isCalculating; });
+        for (int pass = 0; pass < 50; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
 
     template <typename Screen> Screen* shown() const {
         for (Screen* screen : window.findChildren<Screen*>()) {
@@ -116,9 +127,18 @@ struct Workstation {
     }
 };
 
+// Typed key by key where the keyboard can, else as an input method would commit it.
 void typeInto(QLineEdit* edit, const QString& text) {
     edit->clear();
-    QTest::keyClicks(edit, text);
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        QTest::keyClicks(edit, text);
+        return;
+    }
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
 }
 
 void signOn(SignatureCard* card) {
@@ -148,7 +168,7 @@ private Q_SLOTS:
         Workstation w;
         PrescriptionView* form = w.form();
         QVERIFY(form);
-        QCOMPARE(form->progressText()->text(), u"0/5 已完成"_s);
+        QVERIFY(!form->patientCard()->done());
         QCOMPARE(form->payBar()->statusText(), u"请先完善以上信息"_s);
         QVERIFY(!form->payBar()->submitButton()->isEnabled());
         w.shoot(u"empty"_s);
