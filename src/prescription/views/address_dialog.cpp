@@ -61,7 +61,6 @@ SavedAddressPicker::SavedAddressPicker(QWidget* host)
     bodyLayout()->addWidget(m_states);
     auto* cancel = new QPushButton(QStringLiteral("取消"));
     connect(cancel, &QPushButton::clicked, this, &BaseModal::closeModal);
-    footerLayout()->addStretch(1);
     footerLayout()->addWidget(cancel);
     setPanelWidth(520);
 }
@@ -167,7 +166,6 @@ AddressDialog::AddressDialog(DraftStore& store, ClinicService& clinics, AddressS
     saveButton->setProperty("variant", QStringLiteral("primary"));
     saveButton->setDefault(true);
     connect(saveButton, &QPushButton::clicked, this, &AddressDialog::save);
-    footerLayout()->addStretch(1);
     footerLayout()->addWidget(cancel);
     footerLayout()->addWidget(saveButton);
     setPanelWidth(width);

@@ -56,7 +56,6 @@ ConfirmSheet::ConfirmSheet(QWidget* host)
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, [this] { answer(true); });
     connect(this, &BaseModal::dismissed, this, [this] { answer(false); });
-    footerLayout()->addStretch(1);
     footerLayout()->addWidget(m_cancel);
     footerLayout()->addWidget(m_confirm);
     setPanelWidth(480);

@@ -32,8 +32,7 @@ PackagingDialog::PackagingDialog(DraftStore& store, DeliveryPackagingService& se
     m_list->setSpacing(8);
     bodyLayout()->addWidget(m_notice);
     bodyLayout()->addLayout(m_list);
-    footerLayout()->addWidget(m_refresh);
-    footerLayout()->addStretch(1);
+    footerLayout()->insertWidget(0, m_refresh); // left of the frame's stretch
     auto* cancel = new QPushButton(QStringLiteral("取消"));
     connect(cancel, &QPushButton::clicked, this, &BaseModal::closeModal);
     footerLayout()->addWidget(cancel);

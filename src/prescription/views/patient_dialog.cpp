@@ -109,8 +109,7 @@ PatientDialog::PatientDialog(DraftStore& store, Feedback& feedback, QWidget* hos
     m_save->setProperty("variant", QStringLiteral("primary"));
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &PatientDialog::save);
-    footerLayout()->addWidget(m_replaceButton);
-    footerLayout()->addStretch(1);
+    footerLayout()->insertWidget(0, m_replaceButton); // left of the frame's stretch
     footerLayout()->addWidget(cancel);
     footerLayout()->addWidget(m_save);
     setPanelWidth(width);

@@ -123,6 +123,7 @@ struct Workstation {
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
+        QTest::qWait(200); // layouts and the screen's fade settle first
         window.grab().save(dir + u"/prescription-"_s + name + u".png"_s);
     }
 };
