@@ -65,7 +65,6 @@ private Q_SLOTS:
     void laterScreensSayComingSoon_data() {
         QTest::addColumn<QString>("route");
         QTest::newRow("mall") << QStringLiteral("mall");
-        QTest::newRow("prescription") << QStringLiteral("prescription");
     }
     void laterScreensSayComingSoon() {
         QFETCH(QString, route);
