@@ -36,6 +36,7 @@ const char* const formSheet = R"(
 #rxHint { font-size: 13px; color: #D98B1A; }
 #rxMuted { font-size: 13px; color: #8F959E; }
 #rxSubmit { padding: 9px 26px; font-size: 15px; font-weight: 600; }
+QPushButton#rxSubmit:disabled { background: #8CC4AF; border-color: #8CC4AF; color: #FFFFFF; }
 QPushButton#rxMethod { padding: 6px 16px; }
 QPushButton#rxMethod:checked { background: #E7F4EE; border-color: #1F8A65; color: #1F8A65; font-weight: 600; }
 QPushButton#rxGender { padding: 6px 22px; }
