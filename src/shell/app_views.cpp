@@ -5,6 +5,7 @@
 #include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
+#include "mall/views/mall_view.h"
 #include "prescription/views/detail_editor_view.h"
 #include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/prescription_templates_view.h"
@@ -33,6 +34,7 @@ void registerAppViews(ViewRegistry& registry) {
     registerAiViews(registry);
     registerPatientViews(registry);
     registerWorkbenchView(registry);
+    registerMallView(registry);
 }
 
 } // namespace hc
