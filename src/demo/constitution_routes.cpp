@@ -79,7 +79,8 @@ QJsonObject reportFor(const QString& symptoms, const QJsonArray& records) {
             answer.contains(u"烦"))
             ++dryness;
     }
-    const bool yin = dryness >= 2 || symptoms.contains(u"口干") || symptoms.contains(u"心烦");
+    const bool yin = dryness >= 3 || symptoms.contains(u"口干") || symptoms.contains(u"心烦") ||
+                     symptoms.contains(u"盗汗");
     const int confidence = std::clamp(3 + dryness / 2, 3, 5);
     if (yin)
         return {

@@ -7,6 +7,8 @@
 #include "tour_orders.h"
 #include "tour_patients.h"
 #include "tour_payments.h"
+#include "tour_constitution.h"
+#include "tour_mall.h"
 
 #include "app/app_context.h"
 #include "clinic/records_store.h"
@@ -423,6 +425,8 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     signature(driver);
     paymentDialogs(driver);
     assistantTour(driver);
+    constitutionTour(driver);
+    mallTour(driver);
     settingsScreens(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);

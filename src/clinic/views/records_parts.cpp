@@ -1,14 +1,6 @@
 #include "clinic/views/records_parts.h"
 
 #include "clinic/records_presentation.h"
-#include "ui/svg_icon.h"
-#include "ui/theme.h"
-
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace hc {
 

@@ -233,6 +233,7 @@ void MallView::renderCategories() {
     if (chips.size() != names.size()) {
         for (QAbstractButton* chip : chips) {
             m_chips->removeButton(chip);
+            chip->hide();
             chip->deleteLater();
         }
         chips.clear();
@@ -257,8 +258,11 @@ void MallView::renderCategories() {
 }
 
 void MallView::renderProducts() {
-    for (MallProductCard* card : std::as_const(m_cards))
+    for (MallProductCard* card : std::as_const(m_cards)) {
+        m_grid->removeWidget(card);
+        card->hide();
         card->deleteLater();
+    }
     m_cards.clear();
     for (const MallProduct& product : m_catalogue->products()) {
         auto* card = new MallProductCard(product, m_grid->parentWidget());

@@ -254,8 +254,12 @@ void ConstitutionPanel::render() {
 }
 
 void ConstitutionPanel::renderQuestion() {
-    for (ActivatableRow* option : std::as_const(m_options))
+    // Later, as the chosen option may be the one whose signal is still running.
+    for (ActivatableRow* option : std::as_const(m_options)) {
+        m_optionColumn->removeWidget(option);
+        option->hide();
         option->deleteLater();
+    }
     m_options.clear();
     const std::optional<ConstitutionQuestion>& question = m_assessment->question();
     for (QWidget* part :

@@ -40,6 +40,7 @@ public:
     QWidget* busyCard() const { return m_busy; }
     QWidget* questionCard() const { return m_questioning; }
     ConstitutionReportView* reportView() const { return m_report; }
+    QScrollArea* reportScroll() const { return m_reportScroll; }
     QLineEdit* patientField() const { return m_patient; }
     QPlainTextEdit* symptomsField() const { return m_symptoms; }
     BusyButton* startButton() const { return m_start; }
