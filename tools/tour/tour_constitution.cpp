@@ -2,7 +2,10 @@
 
 #include "tour_driver.h"
 
+#include "app/app_context.h"
 #include "core/feedback.h"
+#include "core/preference_store.h"
+#include "demo/demo_switches.h"
 #include "frame/route_table.h"
 #include "ui/activatable_row.h"
 #include "ui/busy_button.h"
@@ -99,10 +102,14 @@ void constitutionTour(TourDriver& d) {
     d.settle(300);
     d.shoot(QStringLiteral("assessment-input"));
 
+    // Slow answers, so that the waiting card can be seen.
+    PreferenceStore& preferences = d.context().app.preferences();
+    preferences.set(demo::switchKeys::slow, QStringLiteral("1"));
     panel->startButton()->click();
-    d.settle(60);
+    d.settle(300);
     d.shoot(QStringLiteral("assessment-busy"));
     idle(d, assessment);
+    preferences.remove(demo::switchKeys::slow);
     d.settle(300);
     d.shoot(QStringLiteral("assessment-question"));
     answerFirstOption(d, panel);
@@ -119,6 +126,7 @@ void constitutionTour(TourDriver& d) {
     idle(d, assessment);
     d.settle(200);
 
+    preferences.set(demo::switchKeys::slow, QStringLiteral("1"));
     while (assessment.stage() == AssessmentStage::Questioning && assessment.question() &&
            !assessment.busy()) {
         const int before = int(assessment.answers().size());
@@ -127,7 +135,7 @@ void constitutionTour(TourDriver& d) {
             return assessment.stage() == AssessmentStage::Analyzing || !assessment.busy();
         });
         if (assessment.stage() == AssessmentStage::Analyzing) {
-            d.settle(60);
+            d.settle(300);
             d.shoot(QStringLiteral("assessment-analyzing"));
         }
         idle(d, assessment);
@@ -135,6 +143,7 @@ void constitutionTour(TourDriver& d) {
         if (int(assessment.answers().size()) == before)
             break;
     }
+    preferences.remove(demo::switchKeys::slow);
     if (assessment.stage() != AssessmentStage::Report)
         return d.complain(QStringLiteral("the assessment ended without a report"));
     d.settle(400);

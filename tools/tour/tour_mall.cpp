@@ -114,9 +114,13 @@ void mallTour(TourDriver& d) {
     d.waitUntil([&] { return (view = shownMall(d)) != nullptr; });
     if (!view)
         return d.complain(QStringLiteral("the mall page is missing"));
+    loaded(d, view);
+    PreferenceStore& preferences = d.context().app.preferences();
+    preferences.set(demo::switchKeys::slow, QStringLiteral("1"));
     view->reload();
-    d.settle(60);
+    d.settle(300);
     d.shoot(QStringLiteral("mall-loading"));
+    preferences.remove(demo::switchKeys::slow);
     loaded(d, view);
     d.waitUntil([view] {
         for (MallProductCard* card : view->cards())
