@@ -154,6 +154,12 @@ void mallTour(TourDriver& d) {
             d.complain(QStringLiteral("the stepper passed a stock of 3"));
         d.settle(200);
         d.shoot(QStringLiteral("mall-detail"));
+        // Three pieces cost more points than the doctor has: refused, the detail stays.
+        detail->orderButton()->click();
+        d.waitUntil([view] { return !view->checkout().busy(); });
+        d.settle(200);
+        d.shoot(QStringLiteral("mall-points-short"));
+        detail->minusButton()->click();
         detail->orderButton()->click();
         d.waitUntil([detail] { return !detail->isOpen(); });
         d.settle(300);
