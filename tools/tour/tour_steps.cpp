@@ -7,6 +7,7 @@
 #include "tour_orders.h"
 #include "tour_patients.h"
 #include "tour_payments.h"
+#include "tour_safety.h"
 
 #include "app/app_context.h"
 #include "clinic/records_store.h"
@@ -420,6 +421,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     recognitionTour(driver);
     detailEditor(driver);
     medicineEditor(driver);
+    safetyChecks(driver);
     signature(driver);
     paymentDialogs(driver);
     assistantTour(driver);
