@@ -7,6 +7,7 @@
 #include "tour_orders.h"
 #include "tour_patients.h"
 #include "tour_payments.h"
+#include "tour_recovery.h"
 
 #include "app/app_context.h"
 #include "clinic/records_store.h"
@@ -415,6 +416,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     recordsStates(driver);
     orderDetailTour(driver);
     patientsTour(driver);
+    draftRecoveryTour(driver);
     addressDialog(driver);
     templateTour(driver);
     recognitionTour(driver);
