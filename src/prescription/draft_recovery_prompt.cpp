@@ -11,7 +11,7 @@ ConfirmOptions recoveryQuestion(const DraftRecovery::Offer& offer) {
     options.title = QStringLiteral("恢复上次未提交的处方？");
     const QString patient =
         offer.patientName.trimmed().isEmpty() ? QStringLiteral("未填写") : offer.patientName;
-    options.content = QStringLiteral("患者：%1，药材 %2 味。放弃后这份草稿将被删除。")
+    options.content = QStringLiteral("患者：%1，药材 %2 味。\n放弃后这份草稿将被删除。")
                           .arg(patient)
                           .arg(offer.herbCount);
     options.confirmText = QStringLiteral("恢复");
