@@ -18,18 +18,11 @@ namespace hc {
 
 Q_LOGGING_CATEGORY(lcRecovery, "hc.draft.recovery")
 
-namespace {
-
-constexpr int defaultSaveDelayMs = 1000;
-
-} // namespace
-
 DraftRecovery::DraftRecovery(DraftStore& draft, AuthStore& auth, SecretStore& secrets,
                              QString folder, QObject* parent)
     : QObject(parent), m_draft(draft), m_auth(auth), m_secrets(secrets),
       m_folder(std::move(folder)) {
     m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(defaultSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &DraftRecovery::save);
     connect(&m_draft, &DraftStore::changed, this, &DraftRecovery::scheduleSave);
     connect(&m_auth, &AuthStore::changed, this, &DraftRecovery::onAuthChanged);
@@ -173,8 +166,11 @@ void DraftRecovery::forget() {
 }
 
 void DraftRecovery::scheduleSave() {
-    if (m_saving)
-        m_saveTimer.start();
+    if (!m_saving)
+        return;
+    // A submitted or reset draft goes on the next turn, not a second later: offered again after a
+    // crash, it could be sent twice. The turn lets an account change stop it first.
+    m_saveTimer.start(m_draft.hasDraft() ? m_saveDelayMs : 0);
 }
 
 void DraftRecovery::save() {

@@ -35,7 +35,7 @@ public:
                   QObject* parent = nullptr);
     ~DraftRecovery() override;
 
-    void setSaveDelay(int ms) { m_saveTimer.setInterval(ms); }
+    void setSaveDelay(int ms) { m_saveDelayMs = ms; }
     // False where the platform has no credential store: drafts are then never written.
     bool available() const;
     const std::optional<Offer>& offer() const { return m_offer; }
@@ -71,6 +71,7 @@ private:
     SecretStore& m_secrets;
     QString m_folder;
     QTimer m_saveTimer;
+    int m_saveDelayMs = 1000;
     std::optional<qint64> m_doctor;
     bool m_saving = false; // attached, and any offer answered
     std::optional<Offer> m_offer;

@@ -32,7 +32,8 @@ DraftRecoveryPrompt::DraftRecoveryPrompt(DraftRecovery& recovery, Feedback& feed
 void DraftRecoveryPrompt::askWhenReady() {
     const RouteRecord* route = m_router.current().route;
     // Another open question would answer this one with "no" and lose the draft.
-    if (m_asking || !m_recovery.offer() || !route || !route->inHome || m_feedback.confirmOpen())
+    if (m_asking || !m_recovery.offer() || !route || !route->inHome || !m_feedback.hasHost() ||
+        m_feedback.confirmOpen())
         return;
     (void)ask();
 }

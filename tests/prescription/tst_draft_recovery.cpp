@@ -1,7 +1,10 @@
 #include "core/auth/auth_fixture.h"
+#include "core/feedback.h"
 #include "core/sealed_box.h"
 #include "core/secret_store.h"
+#include "frame/router.h"
 #include "prescription/draft_recovery.h"
+#include "prescription/draft_recovery_prompt.h"
 #include "prescription/draft_store.h"
 
 #include <QDir>
@@ -188,10 +191,18 @@ private Q_SLOTS:
 
         for (int run = 0; run < 2; ++run) {
             Run next(&vault, folder.path());
-            QSignalSpy unreadable(&next.recovery, &DraftRecovery::unreadable);
+            Router router;
+            QObject host;
+            Feedback feedback;
+            feedback.attachHost(&host);
+            DraftRecoveryPrompt prompt(next.recovery, feedback, router);
+            QSignalSpy notices(&feedback, &Feedback::noticeRaised);
             next.signIn(7);
             QTest::qWait(30);
-            QCOMPARE(unreadable.count(), run == 0 ? 1 : 0);
+            QCOMPARE(notices.count(), run == 0 ? 1 : 0);
+            if (run == 0)
+                QCOMPARE(notices.first().at(0).value<Notice>().text,
+                         QStringLiteral("上次未提交的处方草稿已损坏，无法恢复"));
             QVERIFY(!next.recovery.offer());
             QVERIFY(!next.draft().hasDraft());
             QVERIFY(!QFile::exists(path));
@@ -217,7 +228,8 @@ private Q_SLOTS:
             QTRY_VERIFY(QFile::exists(path));
             if (ending == u"reset") {
                 first.draft().resetPrescription();
-                QTRY_VERIFY(!QFile::exists(path));
+                QTest::qWait(0);
+                QVERIFY(!QFile::exists(path)); // on the next turn, not a second later
             } else if (ending == u"forget") {
                 first.recovery.forget();
                 QVERIFY(!QFile::exists(path));
@@ -233,6 +245,59 @@ private Q_SLOTS:
         next.recovery.discard();
         QVERIFY(!QFile::exists(path));
         QVERIFY(!next.draft().hasDraft());
+    }
+
+    // Asked inside the workstation only, never over the sign-in; the answer restores or discards.
+    void promptAsksOnceInsideTheWorkstation_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("恢复") << true;
+        QTest::newRow("放弃") << false;
+    }
+    void promptAsksOnceInsideTheWorkstation() {
+        QFETCH(bool, restore);
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        QString path;
+        {
+            Run first(&vault, folder.path());
+            first.signIn(7);
+            first.write();
+            path = first.recovery.filePath();
+            QTRY_VERIFY(QFile::exists(path));
+        }
+        Run run(&vault, folder.path());
+        Router router;
+        QObject host;
+        Feedback feedback;
+        feedback.attachHost(&host);
+        router.setLoginSource([&run] { return run.auth.auth().isLoggedIn(); });
+        router.markInitialized();
+        router.replace(routeNames::login);
+        DraftRecoveryPrompt prompt(run.recovery, feedback, router);
+        QSignalSpy asked(&feedback, &Feedback::confirmRequested);
+        QSignalSpy notices(&feedback, &Feedback::noticeRaised);
+
+        run.signIn(7);
+        QTRY_VERIFY(run.recovery.offer().has_value());
+        QCOMPARE(asked.count(), 0);
+        router.replace(routeNames::workbench);
+        QTRY_COMPARE(asked.count(), 1);
+        const auto question = asked.first().at(0).value<ConfirmOptions>();
+        QCOMPARE(question.title, QStringLiteral("恢复上次未提交的处方？"));
+        QVERIFY(question.content.contains(QStringLiteral("王小梅")));
+        QVERIFY(question.content.contains(QStringLiteral("3 味")));
+
+        feedback.answerConfirm(restore);
+        QTRY_VERIFY(!run.recovery.offer());
+        QTest::qWait(30);
+        QCOMPARE(run.draft().hasDraft(), restore);
+        QCOMPARE(router.current().name(),
+                 restore ? routeNames::prescription : routeNames::workbench);
+        QCOMPARE(QFile::exists(path), restore);
+        QCOMPARE(asked.count(), 1);
+        if (restore)
+            QCOMPARE(notices.last().at(0).value<Notice>().text,
+                     QStringLiteral("已恢复未提交的处方"));
     }
 
     void anotherDoctorSigningInKeepsTheFile() {
