@@ -3,6 +3,7 @@
 #include "core/sealed_box.h"
 #include "core/secret_store.h"
 #include "frame/router.h"
+#include "prescription/draft_fixture.h"
 #include "prescription/draft_recovery.h"
 #include "prescription/draft_recovery_prompt.h"
 #include "prescription/draft_store.h"
@@ -36,15 +37,6 @@ private:
     QHash<QString, QString>& m_vault;
 };
 
-MedicineItem line(qint64 id, const QString& name, double dosage) {
-    MedicineItem item;
-    item.id = id;
-    item.name = name;
-    item.dosage = dosage;
-    item.price = 0.42;
-    return item;
-}
-
 // One run of the program: its own stores, the machine's credential store and data folder.
 struct Run {
     AuthFixture auth;
@@ -74,7 +66,7 @@ struct Run {
         patient.phone = QStringLiteral("13912345678");
         draft().setPatientInfo(withPatientDefaults(patient));
         draft().replaceMedicines(
-            {line(11, QStringLiteral("制川乌"), 3), line(12, QStringLiteral("甘草"), 6)});
+            {herb(11, QStringLiteral("制川乌"), 3), herb(12, QStringLiteral("甘草"), 6)});
         draft().setPendingOcrMedicines(
             {PendingMedicine{QStringLiteral("细辛"), 3, QStringLiteral("g"), std::nullopt,
                              QStringLiteral("未匹配")}});
@@ -90,6 +82,17 @@ struct Run {
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A run of doctor 7 that writes a draft and ends without exit or sign-out; the draft's file.
+QString crashedRunOfDoctor7(QHash<QString, QString>& vault, const QString& folder) {
+    Run first(&vault, folder);
+    first.signIn(7);
+    first.write();
+    const QString path = first.recovery.filePath();
+    if (!QTest::qWaitFor([&path] { return QFile::exists(path); }))
+        qWarning("the draft was never written");
+    return path;
 }
 
 } // namespace
@@ -174,14 +177,8 @@ private Q_SLOTS:
     void damagedFileIsSetAsideAndReportedOnce() {
         QTemporaryDir folder;
         QHash<QString, QString> vault;
-        QString path;
-        {
-            Run first(&vault, folder.path());
-            first.signIn(7);
-            first.write();
-            path = first.recovery.filePath();
-            QTRY_VERIFY(QFile::exists(path));
-        }
+        const QString path = crashedRunOfDoctor7(vault, folder.path());
+        QVERIFY(QFile::exists(path));
         QByteArray bytes = fileBytes(path);
         bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x40);
         QFile file(path);
@@ -257,14 +254,8 @@ private Q_SLOTS:
         QFETCH(bool, restore);
         QTemporaryDir folder;
         QHash<QString, QString> vault;
-        QString path;
-        {
-            Run first(&vault, folder.path());
-            first.signIn(7);
-            first.write();
-            path = first.recovery.filePath();
-            QTRY_VERIFY(QFile::exists(path));
-        }
+        const QString path = crashedRunOfDoctor7(vault, folder.path());
+        QVERIFY(QFile::exists(path));
         Run run(&vault, folder.path());
         Router router;
         QObject host;
