@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6 qt6-l10n-tools
-  libgl-dev qcoro-qt6-dev qtkeychain-qt6-dev zlib1g-dev libqrencode-dev
+  libgl-dev qcoro-qt6-dev qtkeychain-qt6-dev zlib1g-dev libqrencode-dev libssl-dev
   libbenchmark-dev clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
 )

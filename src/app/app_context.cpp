@@ -14,6 +14,7 @@
 #include "core/transport.h"
 #include "demo/demo_transport.h"
 #include "prescription/delivery_packaging_service.h"
+#include "prescription/draft_recovery.h"
 #include "prescription/draft_store.h"
 #include "prescription/prescription_service.h"
 #include "prescription/template_service.h"
@@ -26,7 +27,9 @@
 #include "settings/region_data.h"
 #include "workbench/assistant_services.h"
 
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace hc {
 
@@ -52,6 +55,12 @@ AppContext::AppContext(Parts parts)
       m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
       m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
                                                   *m_templateService, *m_auth)),
+      m_draftRecovery(std::make_unique<DraftRecovery>(
+          *m_prescription, *m_auth, *m_secrets,
+          QDir(parts.dataFolder.isEmpty()
+                   ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                   : parts.dataFolder)
+              .filePath(QStringLiteral("drafts")))),
       m_paymentService(std::make_unique<PaymentService>(*m_service)),
       m_delegatePaymentService(std::make_unique<DelegatePaymentService>(*m_service)),
       m_recordsService(std::make_unique<RecordsService>(*m_service, *m_clock)),

@@ -19,6 +19,7 @@ struct AssistantServices;
 class Clock;
 class DelegatePaymentService;
 class DeliveryPackagingService;
+class DraftRecovery;
 class DraftStore;
 class PaymentService;
 class OrderService;
@@ -46,6 +47,7 @@ public:
         std::unique_ptr<SecretStore> secrets;
         std::unique_ptr<Transport> transport;
         const Clock* clock = nullptr; // the system clock when not given
+        QString dataFolder;           // the program's data folder when not given
     };
 
     explicit AppContext(Parts parts);
@@ -72,6 +74,8 @@ public:
     TemplatesStore& templates() { return *m_templates; }
     // The prescription draft store.
     DraftStore& prescription() { return *m_prescription; }
+    // The unsent prescription kept on disk against a crash.
+    DraftRecovery& draftRecovery() { return *m_draftRecovery; }
     PaymentService& paymentService() { return *m_paymentService; }
     DelegatePaymentService& delegatePaymentService() { return *m_delegatePaymentService; }
     RecordsService& recordsService() { return *m_recordsService; }
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<TemplateService> m_templateService;
     std::unique_ptr<TemplatesStore> m_templates;
     std::unique_ptr<DraftStore> m_prescription;
+    std::unique_ptr<DraftRecovery> m_draftRecovery;
     std::unique_ptr<PaymentService> m_paymentService;
     std::unique_ptr<DelegatePaymentService> m_delegatePaymentService;
     std::unique_ptr<RecordsService> m_recordsService;

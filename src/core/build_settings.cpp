@@ -38,6 +38,7 @@ BuildSettings BuildSettings::resolve(const QString& environment, const QString& 
     s.appVersion = QStringLiteral(HC_CFG_APP_VERSION);
     s.appVersionCode = HC_CFG_APP_VERSION_CODE;
     s.logoPath = QStringLiteral(HC_CFG_LOGO_PATH);
+    s.externalMallUrl = QStringLiteral(HC_CFG_EXTERNAL_MALL_URL);
     return s;
 }
 

@@ -14,6 +14,7 @@ struct BuildSettings {
     QString appVersion;
     int appVersionCode = 0;
     QString logoPath;
+    QString externalMallUrl; // the herbal-pieces shop, opened in the browser
 
     // The settings of this build.
     static const BuildSettings& current();

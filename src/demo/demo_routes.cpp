@@ -11,7 +11,9 @@ void registerDemoRoutes(DemoRoutes& routes) {
     registerPatientRoutes(routes);
     registerAddressRoutes(routes);
     registerTemplateRoutes(routes);
+    registerMallRoutes(routes);
     registerOcrRoutes(routes);
+    registerConstitutionRoutes(routes);
     registerAssistantRoutes(routes);
     registerPaymentRoutes(routes);
     registerRecordRoutes(routes);

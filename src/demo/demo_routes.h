@@ -26,5 +26,9 @@ void registerPaymentRoutes(DemoRoutes& routes);
 void registerRecordRoutes(DemoRoutes& routes);
 // The patient register, built from the records' patients and a few more.
 void registerPatientRoutes(DemoRoutes& routes);
+// The points mall with its cash payments (/point-mall/*).
+void registerMallRoutes(DemoRoutes& routes);
+// The constitution assessments (/constitution/*).
+void registerConstitutionRoutes(DemoRoutes& routes);
 
 } // namespace hc::demo

@@ -52,6 +52,11 @@ MedicineEditor::MedicineEditor(DraftStore& draft, HerbCatalogue& catalogue, Feed
     setLines(draft.state().selectedMedicines);
     for (const PendingMedicine& herb : draft.state().pendingOcrMedicines)
         m_pending.append({m_nextKey++, herb});
+    // Pregnancy cautions depend on the patient, who may change while the page is kept.
+    connect(&draft, &DraftStore::changed, this, [this](DraftStore::Aspects aspects) {
+        if (aspects & DraftStore::Aspect::Patient)
+            Q_EMIT stateChanged();
+    });
 }
 
 // ---- working copy --------------------------------------------------------------------------
@@ -69,6 +74,10 @@ QList<PendingMedicine> MedicineEditor::pendingHerbs() const {
     for (const Pending& entry : m_pending)
         result.append(entry.herb);
     return result;
+}
+
+QList<HerbSafetyFinding> MedicineEditor::safetyFindings() const {
+    return checkHerbSafety(items(), m_draft.state().patientInfo);
 }
 
 std::optional<qsizetype> MedicineEditor::lineIndex(quint64 key) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "prescription/herb_safety.h"
 #include "prescription/medicine_item.h"
 #include "prescription/prescription_records.h"
 #include "prescription/template_records.h"
@@ -53,6 +54,8 @@ public:
     std::optional<qsizetype> lineIndex(quint64 key) const;
     bool isAdded(qint64 id) const;
     bool formNeedsReset() const { return m_formNeedsReset; }
+    // The safety findings of the working lines for the draft's patient; each line by its index.
+    QList<HerbSafetyFinding> safetyFindings() const;
 
     // ---- search
     const QString& keyword() const { return m_keyword; }
@@ -109,7 +112,7 @@ Q_SIGNALS:
     void linesChanged();
     void pendingChanged();
     void searchChanged();
-    void stateChanged(); // switching, busy, prices
+    void stateChanged(); // switching, busy, prices, the patient
 
 private:
     bool refusedWhileSwitching();

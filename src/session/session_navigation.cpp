@@ -44,6 +44,8 @@ QCoro::Task<bool> SessionNavigation::confirmSignOut() {
     const bool confirmed = co_await m_feedback.askConfirm(signOutQuestion());
     if (!confirmed || !self)
         co_return false;
+    if (m_signOutConfirmed)
+        m_signOutConfirmed();
     co_await m_auth.logout();
     if (!self)
         co_return false;

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
+
 namespace hc {
 
 class AuthStore;
@@ -20,6 +22,10 @@ public:
 
     // Asks first; true when the doctor signed out.
     QCoro::Task<bool> confirmSignOut();
+    // Called once the doctor confirmed the sign-out, before the session ends.
+    void setSignOutConfirmed(std::function<void()> confirmed) {
+        m_signOutConfirmed = std::move(confirmed);
+    }
 
 private:
     void redirectToLogin();
@@ -29,6 +35,7 @@ private:
     Router& m_router;
     Feedback& m_feedback;
     bool m_redirecting = false;
+    std::function<void()> m_signOutConfirmed;
 };
 
 } // namespace hc

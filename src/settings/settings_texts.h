@@ -17,6 +17,9 @@ QString closePreference(const CloseSettings::Snapshot& preference);
 QString currentVersion(const BuildSettings& settings);
 // "医生桌面端（Windows）".
 QString platformLine(const QString& platformId);
+// Said where the platform has no credential store, so unsent drafts are not kept on disk.
+inline const QString draftsNotKept = QStringLiteral(
+    "本机没有可用的系统凭据存储，未提交的处方草稿不会保存到本机，程序意外退出时将丢失。");
 
 } // namespace settingsTexts
 } // namespace hc

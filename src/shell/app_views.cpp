@@ -5,9 +5,11 @@
 #include "clinic/views/records_view.h"
 #include "frame/views/coming_soon_view.h"
 #include "frame/views/view_registry.h"
+#include "mall/views/mall_view.h"
 #include "prescription/views/detail_editor_view.h"
 #include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/prescription_templates_view.h"
+#include "prescription/views/prescription_view.h"
 #include "session/views/session_views.h"
 #include "settings/views/address_management_view.h"
 #include "settings/views/settings_views.h"
@@ -27,12 +29,14 @@ void registerAppViews(ViewRegistry& registry) {
     registerTemplateViews(registry);
     registerDetailEditorView(registry);
     registerMedicineEditorView(registry);
+    registerPrescriptionView(registry);
     registerRecordsViews(registry);
     registerOrderDetailView(registry);
     registerSettingsViews(registry);
     registerAiViews(registry);
     registerPatientViews(registry);
     registerWorkbenchView(registry);
+    registerMallView(registry);
 }
 
 } // namespace hc

@@ -5,7 +5,10 @@
 #include "frame/router.h"
 #include "frame/views/app_root.h"
 #include "frame/views/view_registry.h"
+#include "prescription/draft_recovery.h"
+#include "prescription/draft_recovery_prompt.h"
 #include "prescription/draft_store.h"
+#include "session/session_navigation.h"
 #include "session/views/session_wiring.h"
 #include "shell/activity_feed.h"
 #include "shell/app_setup.h"
@@ -62,6 +65,7 @@ int main(int argc, char* argv[]) {
     CloseDialogs closeDialogs;
     CloseFlow closeFlow(closeSettings, closeDialogs, commands);
     closeFlow.setDraftSource([draft = &context->prescription()] { return draft->hasDraft(); });
+    closeFlow.setDraftDiscarded([recovery = &context->draftRecovery()] { recovery->forget(); });
     AppActivity activity;
     new ActivityFeed(&window, activity);
     SystemDesktopOperations desktop(&window);
@@ -71,6 +75,9 @@ int main(int argc, char* argv[]) {
 
     auto* root = new AppRoot(registry, view, closeDialogs);
     view.session = &installSession(*root, view);
+    view.session->setSignOutConfirmed(
+        [recovery = &context->draftRecovery()] { recovery->forget(); });
+    DraftRecoveryPrompt recoveryPrompt(context->draftRecovery(), feedback, router);
     window.setContent(root);
     shell.startRevealFallback();
     root->start();

@@ -47,9 +47,12 @@ QCoro::Task<> CloseFlow::run() {
         m_settings.setRunBehavior(CloseBehavior::Exit);
     }
     if (m_settings.exitConfirm()) {
-        const ExitAnswer answer = co_await m_dialogs.askExit(m_hasDraft && m_hasDraft());
+        const bool warned = m_hasDraft && m_hasDraft();
+        const ExitAnswer answer = co_await m_dialogs.askExit(warned);
         if (!answer.exit)
             co_return;
+        if (warned && m_draftDiscarded)
+            m_draftDiscarded();
         if (answer.dontAsk) {
             m_settings.storeExitConfirm(false);
             if (const auto run = m_settings.runBehavior())

@@ -21,6 +21,10 @@ public:
 
     // Whether an unsent prescription draft exists; without a source there never is one.
     void setDraftSource(std::function<bool()> hasDraft) { m_hasDraft = std::move(hasDraft); }
+    // Called when the doctor confirmed an exit that warned of losing the draft.
+    void setDraftDiscarded(std::function<void()> discarded) {
+        m_draftDiscarded = std::move(discarded);
+    }
 
     QCoro::Task<> requestClose();
     bool running() const { return m_running; }
@@ -36,6 +40,7 @@ private:
     CloseDialogs& m_dialogs;
     ShellCommands& m_commands;
     std::function<bool()> m_hasDraft;
+    std::function<void()> m_draftDiscarded;
     bool m_running = false;
 };
 

@@ -68,6 +68,12 @@ private Q_SLOTS:
         Fixture f;
         int resets = 0;
         f.ctx.app().auth().onAccountChange(&resets, [&resets] { ++resets; });
+        bool stillSignedInWhenTold = false;
+        int told = 0;
+        f.session.setSignOutConfirmed([&] {
+            ++told;
+            stillSignedInWhenTold = f.ctx.app().auth().isLoggedIn();
+        });
         QSignalSpy asked(&f.feedback, &Feedback::confirmRequested);
         auto signOut = f.session.confirmSignOut();
         QCOMPARE(asked.count(), 1);
@@ -82,6 +88,8 @@ private Q_SLOTS:
         QCOMPARE(f.ctx.app().auth().isLoggedIn(), !confirmed);
         QCOMPARE(f.ctx.app().profile().profile().has_value(), !confirmed);
         QCOMPARE(resets, confirmed ? 1 : 0);
+        QCOMPARE(told, confirmed ? 1 : 0);
+        QCOMPARE(stillSignedInWhenTold, confirmed);
         QCOMPARE(f.router.current().name(), confirmed ? routeNames::login : routeNames::workbench);
     }
 };

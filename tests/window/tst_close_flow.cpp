@@ -203,14 +203,29 @@ private Q_SLOTS:
         QCOMPARE(f.exitAsked, 0);
     }
 
+    // Only an exit the doctor confirmed after the draft warning gives the draft up.
+    void draftWarningReachesTheDialog_data() {
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<int>("discarded");
+        QTest::newRow("no draft") << false << true << 0;
+        QTest::newRow("draft, exit confirmed") << true << true << 1;
+        QTest::newRow("draft, exit cancelled") << true << false << 0;
+    }
     void draftWarningReachesTheDialog() {
+        QFETCH(bool, draft);
+        QFETCH(bool, confirmed);
+        QFETCH(int, discarded);
         Fixture f;
+        int discards = 0;
+        f.flow.setDraftDiscarded([&discards] { ++discards; });
         f.ctx.preferences().set(storageKeys::closeBehavior, QStringLiteral("exit"));
+        f.draft = draft;
+        f.exitAnswer = ExitAnswer{confirmed, false};
         f.close();
-        QCOMPARE(f.lastHasDraft, false);
-        f.draft = true;
-        f.close();
-        QCOMPARE(f.lastHasDraft, true);
+        QCOMPARE(f.lastHasDraft, draft);
+        QCOMPARE(discards, discarded);
+        QCOMPARE(f.exits, confirmed ? 1 : 0);
     }
 
     void twoQuickRequestsAskOnce() {

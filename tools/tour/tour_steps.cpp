@@ -2,11 +2,16 @@
 
 #include "template_tour.h"
 #include "tour_assistant.h"
+#include "tour_constitution.h"
 #include "tour_driver.h"
+#include "tour_mall.h"
 #include "tour_medicine.h"
 #include "tour_orders.h"
 #include "tour_patients.h"
 #include "tour_payments.h"
+#include "tour_prescription.h"
+#include "tour_recovery.h"
+#include "tour_safety.h"
 
 #include "app/app_context.h"
 #include "clinic/records_store.h"
@@ -415,14 +420,19 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     recordsStates(driver);
     orderDetailTour(driver);
     patientsTour(driver);
+    draftRecoveryTour(driver);
     addressDialog(driver);
     templateTour(driver);
     recognitionTour(driver);
     detailEditor(driver);
     medicineEditor(driver);
+    safetyChecks(driver);
     signature(driver);
     paymentDialogs(driver);
+    prescriptionTour(driver);
     assistantTour(driver);
+    constitutionTour(driver);
+    mallTour(driver);
     settingsScreens(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);

@@ -87,7 +87,7 @@ OrderDetailView::OrderDetailView(const ViewContext& context, const QString& refe
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new Spinner(48, loading), 0, Qt::AlignCenter);
     loadingColumn->addStretch(1);
-    m_error = new RecordsStatePage(QStringLiteral("error"), theme::danger, QString(),
+    m_error = new StatePage(QStringLiteral("error"), theme::danger, QString(),
                                    QStringLiteral("重新加载"), m_states);
     connect(m_error->button(), &QPushButton::clicked, this, [this] { m_model->load(false); });
     m_states->addWidget(loading);

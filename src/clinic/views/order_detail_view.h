@@ -24,7 +24,7 @@ class DelegatePaymentDialog;
 class ImageViewer;
 class OnlinePaymentDialog;
 class ProcessThumb;
-class RecordsStatePage;
+class StatePage;
 class SheetPrinter;
 class SubPageHeader;
 class ViewRegistry;
@@ -44,7 +44,7 @@ public:
     ColourTag* statusPill() const { return m_pill; }
     ColourTag* statusBadge() const { return m_badge; }
     QStackedWidget* states() const { return m_states; }
-    RecordsStatePage* errorPage() const { return m_error; }
+    StatePage* errorPage() const { return m_error; }
     QWidget* contentPage() const { return m_content; }
     QLabel* paymentNotice() const { return m_notice; }
     QPushButton* payButton() const { return m_pay; }
@@ -80,7 +80,7 @@ private:
     SubPageHeader* m_header = nullptr;
     ColourTag* m_pill = nullptr;
     QStackedWidget* m_states = nullptr;
-    RecordsStatePage* m_error = nullptr;
+    StatePage* m_error = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_mainColumn = nullptr;
     QVBoxLayout* m_sideCards = nullptr;

@@ -95,7 +95,7 @@ PatientDetailView::PatientDetailView(const ViewContext& context, const RouteLoca
 QWidget* PatientDetailView::buildProfile() {
     m_profileStates = new QStackedWidget(this);
     m_profileLoading = centredSpinner(m_profileStates);
-    m_detailError = new RecordsStatePage(QStringLiteral("error"), theme::danger,
+    m_detailError = new StatePage(QStringLiteral("error"), theme::danger,
                                          QStringLiteral("加载患者信息失败"), QStringLiteral("重试"),
                                          m_profileStates);
     m_detailError->setObjectName(QStringLiteral("patientErrorCard"));

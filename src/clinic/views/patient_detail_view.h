@@ -13,7 +13,7 @@ class AvatarBadge;
 class PatientDetailState;
 class PatientHistoryCard;
 class RecordFollowUp;
-class RecordsStatePage;
+class StatePage;
 class SubPageHeader;
 struct RouteLocation;
 struct ViewContext;
@@ -28,7 +28,7 @@ public:
 
     PatientDetailState& state() const { return *m_state; }
     QStackedWidget* profileArea() const { return m_profileStates; }
-    RecordsStatePage* detailErrorCard() const { return m_detailError; }
+    StatePage* detailErrorCard() const { return m_detailError; }
     QWidget* profileCard() const { return m_profile; }
     QStackedWidget* historyArea() const { return m_historyStates; }
     QLabel* historyCount() const { return m_historyCount; }
@@ -55,7 +55,7 @@ private:
     SubPageHeader* m_header;
     QStackedWidget* m_profileStates = nullptr;
     QWidget* m_profileLoading = nullptr;
-    RecordsStatePage* m_detailError = nullptr;
+    StatePage* m_detailError = nullptr;
     QWidget* m_profile = nullptr;
     AvatarBadge* m_avatar = nullptr;
     QLabel* m_name = nullptr;

@@ -61,10 +61,10 @@ PatientsView::PatientsView(const ViewContext& context, int searchDelayMs, QWidge
 
     m_body = new QStackedWidget(card);
     m_loading = new SkeletonRows(7, 7, skeletonColumns, m_body);
-    m_error = new RecordsStatePage(QStringLiteral("error"), theme::danger,
+    m_error = new StatePage(QStringLiteral("error"), theme::danger,
                                    QStringLiteral("加载失败"), QStringLiteral("重试"), m_body);
     connect(m_error->button(), &QPushButton::clicked, this, [this] { m_list->load(true); });
-    m_empty = new RecordsStatePage(QStringLiteral("patients"), theme::textTertiary,
+    m_empty = new StatePage(QStringLiteral("patients"), theme::textTertiary,
                                    QStringLiteral("未找到相关患者"), QString(), m_body);
     m_empty->setHint(QStringLiteral("请尝试其他搜索关键词或筛选条件"));
     m_body->addWidget(m_loading);

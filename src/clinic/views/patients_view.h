@@ -13,7 +13,7 @@ namespace hc {
 
 class PatientList;
 class PatientRow;
-class RecordsStatePage;
+class StatePage;
 class SearchField;
 class SkeletonRows;
 class StatTiles;
@@ -38,8 +38,8 @@ public:
     QScrollArea* rowsArea() const { return m_rowsArea; }
     QList<PatientRow*> rows() const { return m_rows; }
     QWidget* moreSpinner() const { return m_more; }
-    RecordsStatePage* errorPage() const { return m_error; }
-    RecordsStatePage* emptyPage() const { return m_empty; }
+    StatePage* errorPage() const { return m_error; }
+    StatePage* emptyPage() const { return m_empty; }
     SkeletonRows* loadingPage() const { return m_loading; }
     int savedScrollTop() const { return m_savedScrollTop; }
 
@@ -62,8 +62,8 @@ private:
     QButtonGroup* m_chips = nullptr;
     QStackedWidget* m_body = nullptr;
     SkeletonRows* m_loading = nullptr;
-    RecordsStatePage* m_error = nullptr;
-    RecordsStatePage* m_empty = nullptr;
+    StatePage* m_error = nullptr;
+    StatePage* m_empty = nullptr;
     QWidget* m_table = nullptr;
     QScrollArea* m_rowsArea = nullptr;
     QVBoxLayout* m_rowsColumn = nullptr;

@@ -39,7 +39,7 @@ RecordsView::RecordsView(const ViewContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_store(context.app.records()),
       m_followUp(new RecordFollowUp(context.app.orderService(), context.app.prescription(),
                                     context.feedback, context.router, this)),
-      m_refresh(new RecordsRefreshButton), m_statistics(new RecordsStatisticsStrip),
+      m_refresh(new RefreshButton), m_statistics(new RecordsStatisticsStrip),
       m_composition(new CompositionWatch(this)), m_model(new RecordsTableModel(this)) {
     setObjectName(QStringLiteral("pageBackground"));
     setAttribute(Qt::WA_StyledBackground);
@@ -133,10 +133,10 @@ QWidget* RecordsView::buildFilterCard() {
 
     m_body = new QStackedWidget(card);
     m_loading = new SkeletonRows(7, 7, skeletonColumns, m_body);
-    m_error = new RecordsStatePage(QStringLiteral("error"), theme::danger, QString(),
+    m_error = new StatePage(QStringLiteral("error"), theme::danger, QString(),
                                    QStringLiteral("重试"), m_body);
     connect(m_error->button(), &QPushButton::clicked, this, &RecordsView::refresh);
-    m_empty = new RecordsStatePage(QStringLiteral("records"), theme::textTertiary,
+    m_empty = new StatePage(QStringLiteral("records"), theme::textTertiary,
                                    QStringLiteral("暂无记录"), QString(), m_body);
     m_table = new RecordsTable(m_model, m_body);
     connect(m_table, &RecordsTable::openRequested, this, &RecordsView::openRecord);

@@ -13,8 +13,8 @@ namespace hc {
 class CompositionWatch;
 class RecordFollowUp;
 class RecordsPager;
-class RecordsRefreshButton;
-class RecordsStatePage;
+class RefreshButton;
+class StatePage;
 class RecordsStatisticsStrip;
 class RecordsStore;
 class RecordsTable;
@@ -34,14 +34,14 @@ public:
     QComboBox* statusSelector() const { return m_status; }
     QPushButton* searchButton() const { return m_searchButton; }
     QPushButton* clearButton() const { return m_clearButton; }
-    RecordsRefreshButton* refreshButton() const { return m_refresh; }
+    RefreshButton* refreshButton() const { return m_refresh; }
     QLabel* resultBar() const { return m_resultText; }
     QPushButton* resultClearButton() const { return m_resultClear; }
     RecordsTable* table() const { return m_table; }
     RecordsPager* pager() const { return m_pager; }
     RecordsStatisticsStrip* statistics() const { return m_statistics; }
-    RecordsStatePage* errorPage() const { return m_error; }
-    RecordsStatePage* emptyPage() const { return m_empty; }
+    StatePage* errorPage() const { return m_error; }
+    StatePage* emptyPage() const { return m_empty; }
     QStackedWidget* body() const { return m_body; }
 
     void search();
@@ -59,7 +59,7 @@ private:
     const ViewContext& m_context;
     RecordsStore& m_store;
     RecordFollowUp* m_followUp;
-    RecordsRefreshButton* m_refresh;
+    RefreshButton* m_refresh;
     RecordsStatisticsStrip* m_statistics;
     QLineEdit* m_search = nullptr;
     CompositionWatch* m_composition;
@@ -71,8 +71,8 @@ private:
     QPushButton* m_resultClear = nullptr;
     QStackedWidget* m_body = nullptr;
     SkeletonRows* m_loading = nullptr;
-    RecordsStatePage* m_error = nullptr;
-    RecordsStatePage* m_empty = nullptr;
+    StatePage* m_error = nullptr;
+    StatePage* m_empty = nullptr;
     RecordsTableModel* m_model;
     RecordsTable* m_table = nullptr;
     RecordsPager* m_pager = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "prescription/medicine_editor.h"
+#include "prescription/views/herb_safety_tags.h"
 #include "prescription/views/template_style.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
@@ -130,6 +131,7 @@ SelectedHerbsCard::Row SelectedHerbsCard::makeRow(quint64 key) {
     row.total = plainLabel(QString(), QStringLiteral("medicineLineTotal"), row.box);
     row.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.total->setMinimumWidth(72);
+    row.safety = new HerbSafetyTags(row.box);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
@@ -150,6 +152,7 @@ SelectedHerbsCard::Row SelectedHerbsCard::makeRow(quint64 key) {
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(6);
     column->addLayout(top);
+    column->addWidget(row.safety);
     column->addLayout(bottom);
 
     connect(row.remove, &QToolButton::clicked, this, [this, key] { m_editor.removeLine(key); });
@@ -189,7 +192,10 @@ void SelectedHerbsCard::sync() {
 }
 
 void SelectedHerbsCard::refresh() {
+    const QList<HerbSafetyFinding> findings = m_editor.safetyFindings();
+    qsizetype lineAt = 0;
     for (const MedicineEditor::Line& line : m_editor.lines()) {
+        const qsizetype index = lineAt++;
         const auto found = m_rows.constFind(line.key);
         if (found == m_rows.constEnd())
             continue; // its row comes with the next sync
@@ -209,6 +215,7 @@ void SelectedHerbsCard::refresh() {
         row.price->setText(priceText(price, item.unit));
         row.total->setText(amountText(has ? price * item.dosage : 0));
         row.minus->setEnabled(has);
+        row.safety->showFor(findings, index);
     }
     const qsizetype count = m_editor.lines().size();
     m_count->setText(QStringLiteral("%1 味").arg(count));

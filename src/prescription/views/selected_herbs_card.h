@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace hc {
 
+class HerbSafetyTags;
 class MedicineEditor;
 
 // A price that toggles between the shown and the real price on a double click.
@@ -43,6 +44,7 @@ public:
         QToolButton* plus = nullptr;
         PriceLabel* price = nullptr;
         QLabel* total = nullptr;
+        HerbSafetyTags* safety = nullptr;
     };
 
     explicit SelectedHerbsCard(MedicineEditor& editor, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/build_settings.h"
 #include "core/feedback.h"
+#include "core/secret_store.h"
 #include "frame/route_table.h"
 #include "frame/router.h"
 #include "frame/views/page_header.h"
@@ -189,7 +190,19 @@ QWidget* SettingsView::buildWindowSection() {
         if (m_context.closeFlow)
             closeDialog()->openOnStored();
     });
-    return entryCard({m_closeEntry}, this);
+    QFrame* card = entryCard({m_closeEntry}, this);
+    if (m_context.app.preferences().secrets().persistent())
+        return card;
+    auto* section = new QWidget(this);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(card);
+    auto* hint = new QLabel(settingsTexts::draftsNotKept, section);
+    hint->setObjectName(QStringLiteral("draftsNotKeptHint"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    return section;
 }
 
 QWidget* SettingsView::buildAboutSection() {

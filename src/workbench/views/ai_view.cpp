@@ -19,10 +19,12 @@
 #include "workbench/views/chat_history_dialog.h"
 #include "workbench/views/chat_message_list.h"
 #include "workbench/views/chat_style.h"
+#include "workbench/views/constitution_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace hc {
@@ -51,6 +53,9 @@ AiView::AiView(const ViewContext& context, QWidget* parent, PictureChooser* choo
     header->actionsLayout()->addWidget(tag, 0, Qt::AlignVCenter);
     header->actionsLayout()->addWidget(m_historyButton);
     connect(m_historyButton, &QPushButton::clicked, this, &AiView::openHistory);
+    m_assessmentHistory = new QPushButton(QStringLiteral("历史体检"), header);
+    m_assessmentHistory->setCursor(Qt::PointingHandCursor);
+    header->actionsLayout()->addWidget(m_assessmentHistory);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
@@ -104,22 +109,31 @@ QWidget* AiView::buildChatCard() {
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(24, 6, 20, 6);
     tools->setSpacing(12);
-    auto* tab = new QPushButton(QStringLiteral("AI对话 / 智能开方"), toolbar);
-    tab->setObjectName(QStringLiteral("chatTab"));
-    tab->setCheckable(true);
-    tab->setChecked(true);
-    tab->setFocusPolicy(Qt::NoFocus);
+    m_chatTab = new QPushButton(QStringLiteral("AI对话 / 智能开方"), toolbar);
+    m_assessmentTab = new QPushButton(QStringLiteral("AI体检"), toolbar);
+    for (QPushButton* tab : {m_chatTab, m_assessmentTab}) {
+        tab->setObjectName(QStringLiteral("chatTab"));
+        tab->setCheckable(true);
+        tab->setFocusPolicy(Qt::NoFocus);
+        tab->setCursor(Qt::PointingHandCursor);
+    }
+    m_chatTab->setChecked(true);
     m_new = new QPushButton(QStringLiteral("新对话"), toolbar);
     m_new->setCursor(Qt::PointingHandCursor);
     m_recognize = new QPushButton(QStringLiteral("AI识方"), toolbar);
     m_recognize->setProperty("variant", QStringLiteral("primary"));
     m_recognize->setCursor(Qt::PointingHandCursor);
-    tools->addWidget(tab);
+    tools->addWidget(m_chatTab);
+    tools->addWidget(m_assessmentTab);
     tools->addStretch(1);
     tools->addWidget(m_new);
     tools->addWidget(m_recognize);
-    connect(tab, &QPushButton::clicked, tab, [tab] { tab->setChecked(true); });
-    connect(m_new, &QPushButton::clicked, this, [this] { m_conversation->startNew(); });
+    connect(m_chatTab, &QPushButton::clicked, this, [this] { showAssessment(false); });
+    connect(m_assessmentTab, &QPushButton::clicked, this, [this] { showAssessment(true); });
+    connect(m_new, &QPushButton::clicked, this, [this] {
+        showAssessment(false);
+        m_conversation->startNew();
+    });
     connect(m_recognize, &QPushButton::clicked, this, [this] { recognize(); });
 
     m_list = new ChatMessageList(card);
@@ -131,10 +145,28 @@ QWidget* AiView::buildChatCard() {
     connect(m_list, &ChatMessageList::draftRequested, this,
             [this](const QJsonObject& draft) { m_fill->loadDraft(draft); });
 
+    auto* chat = new QWidget(card);
+    auto* chatColumn = new QVBoxLayout(chat);
+    chatColumn->setContentsMargins(0, 0, 0, 0);
+    chatColumn->setSpacing(0);
+    chatColumn->addWidget(m_list, 1);
+    chatColumn->addWidget(m_composer);
+    m_assessment = new ConstitutionPanel(m_context, card);
+    connect(m_assessmentHistory, &QPushButton::clicked, m_assessment,
+            &ConstitutionPanel::openHistory);
+    m_tabs = new QStackedWidget(card);
+    m_tabs->addWidget(chat);
+    m_tabs->addWidget(m_assessment);
+
     column->addWidget(toolbar);
-    column->addWidget(m_list, 1);
-    column->addWidget(m_composer);
+    column->addWidget(m_tabs, 1);
     return card;
+}
+
+void AiView::showAssessment(bool shown) {
+    m_chatTab->setChecked(!shown);
+    m_assessmentTab->setChecked(shown);
+    m_tabs->setCurrentIndex(shown ? 1 : 0);
 }
 
 void AiView::showEvent(QShowEvent* event) {

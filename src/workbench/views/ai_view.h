@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPushButton;
+class QStackedWidget;
 
 namespace hc {
 
@@ -16,6 +17,7 @@ class ChatComposer;
 class ChatConversation;
 class ChatHistoryDialog;
 class ChatMessageList;
+class ConstitutionPanel;
 class PhotoRecognition;
 class PictureChooser;
 class ViewRegistry;
@@ -38,6 +40,12 @@ public:
     QPushButton* newButton() const { return m_new; }
     QPushButton* recognizeButton() const { return m_recognize; }
     QPushButton* historyButton() const { return m_historyButton; }
+    QPushButton* assessmentHistoryButton() const { return m_assessmentHistory; }
+    QPushButton* chatTab() const { return m_chatTab; }
+    QPushButton* assessmentTab() const { return m_assessmentTab; }
+    ConstitutionPanel* assessment() const { return m_assessment; }
+    // "AI对话 / 智能开方" or "AI体检"; both keep their state while the page lives.
+    void showAssessment(bool shown);
     ChatHistoryDialog* historyDialog() const;
 
     void openHistory();
@@ -61,6 +69,11 @@ private:
     QPushButton* m_new = nullptr;
     QPushButton* m_recognize = nullptr;
     QPushButton* m_historyButton = nullptr;
+    QPushButton* m_assessmentHistory = nullptr;
+    QPushButton* m_chatTab = nullptr;
+    QPushButton* m_assessmentTab = nullptr;
+    QStackedWidget* m_tabs = nullptr;
+    ConstitutionPanel* m_assessment = nullptr;
     QPointer<ChatHistoryDialog> m_historyDialog;
     QPointer<PhotoRecognition> m_recognition;
 };

@@ -1,30 +1,16 @@
 #include "frame/views/app_fixture.h"
 #include "frame/views/app_sidebar.h"
 #include "frame/views/home_layout.h"
-#include "frame/views/page_header.h"
 #include "frame/views/route_host.h"
 #include "support/screenshots.h"
 #include "ui/popup_menu.h"
 #include "window/views/title_bar.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 using namespace hc;
 using hc::test::AppFixture;
-
-namespace {
-
-bool showsText(QWidget* view, const QString& text) {
-    for (auto* label : view->findChildren<QLabel*>()) {
-        if (label->text() == text && label->isVisibleTo(view))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 class TestHomeFrame : public QObject {
     Q_OBJECT
@@ -62,23 +48,13 @@ private Q_SLOTS:
         QVERIFY(patients->isChecked());
     }
 
-    void laterScreensSayComingSoon_data() {
-        QTest::addColumn<QString>("route");
-        QTest::newRow("mall") << QStringLiteral("mall");
-        QTest::newRow("prescription") << QStringLiteral("prescription");
-    }
-    void laterScreensSayComingSoon() {
-        QFETCH(QString, route);
+    // Every route of the table opens its own screen: none is left to the coming-soon fallback.
+    void everyRouteHasItsScreen() {
         AppFixture f;
-        f.show();
-        f.router.push(route);
-        QWidget* view = f.root->home()->routeHost()->currentView();
-        QVERIFY(showsText(view, QStringLiteral("此功能即将上线")));
-        QVERIFY(showsText(view, f.router.current().route->title));
-        // A page keeps its header and offers no way back.
-        QVERIFY(view->findChild<PageHeader*>());
-        for (auto* button : view->findChildren<QPushButton*>())
-            QVERIFY(button->text() != QStringLiteral("返回"));
+        for (const RouteRecord& route : appRoutes()) {
+            if (!route.name.isEmpty())
+                QVERIFY2(f.registry.has(route.name), qPrintable(route.name));
+        }
     }
 
     void leavingHomeEndsKeptScreens() {

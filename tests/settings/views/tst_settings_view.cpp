@@ -1,5 +1,6 @@
 #include "demo/demo_switches.h"
 #include "settings/price_multiplier_store.h"
+#include "settings/settings_texts.h"
 #include "settings/views/close_button_dialog.h"
 #include "settings/views/multiplier_slider.h"
 #include "settings/views/settings_entry.h"
@@ -51,6 +52,16 @@ class TestSettingsView : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Memory-only secrets: the page says that unsent drafts are not kept.
+    void saysWhenDraftsAreNotKept() {
+        FakeScreen s;
+        SettingsView* page = openLoaded(s, 1.0);
+        const auto labels = page->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](const QLabel* label) {
+            return label->text() == settingsTexts::draftsNotKept && !label->isHidden();
+        }));
+    }
+
     void multiplierReads_data() {
         QTest::addColumn<double>("multiplier");
         QTest::addColumn<QString>("value");

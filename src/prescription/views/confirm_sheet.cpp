@@ -1,0 +1,134 @@
+#include "prescription/views/confirm_sheet.h"
+
+#include "core/async.h"
+#include "core/formats.h"
+#include "prescription/views/form_style.h"
+#include "prescription/views/safety_findings_block.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hc {
+
+namespace {
+
+void clearLayout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+QString wholeNumber(double value) {
+    return QString::number(static_cast<qint64>(value));
+}
+
+} // namespace
+
+ConfirmSheet::ConfirmSheet(QWidget* host)
+    : BaseModal(host), m_summary(new QVBoxLayout), m_safety(new SafetyFindingsBlock),
+      m_amounts(new QVBoxLayout),
+      m_note(
+          formLabel(QStringLiteral("大客户免支付，提交后自动提交松岭"), QStringLiteral("rxNote"))),
+      m_cancel(new QPushButton(QStringLiteral("取消"))), m_confirm(new QPushButton) {
+    applyFormStyle(this);
+    setTitle(QStringLiteral("确认提交处方"));
+    for (QVBoxLayout* layout : {m_summary, m_amounts}) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    auto* amountsPanel = new QFrame;
+    amountsPanel->setObjectName(QStringLiteral("rxPanel"));
+    auto* amountsBox = new QVBoxLayout(amountsPanel);
+    amountsBox->setContentsMargins(16, 4, 16, 4);
+    amountsBox->addLayout(m_amounts);
+    bodyLayout()->setSpacing(14);
+    bodyLayout()->addLayout(m_summary);
+    bodyLayout()->addWidget(m_safety);
+    bodyLayout()->addWidget(amountsPanel);
+    bodyLayout()->addWidget(m_note);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] { answer(false); });
+    m_confirm->setProperty("variant", QStringLiteral("primary"));
+    m_confirm->setDefault(true);
+    connect(m_confirm, &QPushButton::clicked, this, [this] { answer(true); });
+    connect(m_safety, &SafetyFindingsBlock::allowsSubmitChanged, m_confirm,
+            &QPushButton::setEnabled);
+    connect(this, &BaseModal::dismissed, this, [this] { answer(false); });
+    footerLayout()->addWidget(m_cancel);
+    footerLayout()->addWidget(m_confirm);
+    setPanelWidth(480);
+}
+
+void ConfirmSheet::addRow(QVBoxLayout* layout, const QString& caption, const QString& value,
+                          bool total) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("rxSheetRow"));
+    row->setAttribute(Qt::WA_StyledBackground, layout == m_summary);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 9, 0, 9);
+    line->addWidget(formLabel(caption, QStringLiteral("rxSheetCaption")));
+    line->addStretch(1);
+    line->addWidget(
+        formLabel(value, total ? QStringLiteral("rxSheetTotal") : QStringLiteral("rxSheetValue")));
+    layout->addWidget(row);
+    m_rows.append(caption + u'=' + value);
+}
+
+void ConfirmSheet::fill(const SheetFigures& figures) {
+    clearLayout(m_summary);
+    clearLayout(m_amounts);
+    m_rows.clear();
+    addRow(m_summary, QStringLiteral("患者姓名"), figures.patientName);
+    if (figures.patentName)
+        addRow(m_summary, *figures.patentName, wholeNumber(figures.doses) + QStringLiteral("天"));
+    else
+        addRow(m_summary, QStringLiteral("药材数量"),
+               QString::number(figures.herbCount) + QStringLiteral("味"));
+    addRow(m_summary, QStringLiteral("开方付数"),
+           wholeNumber(figures.doses) + QStringLiteral("付"));
+    addRow(m_amounts, QStringLiteral("药材费用"), moneyText(figures.medicineFee));
+    addRow(m_amounts, QStringLiteral("制作费用"), moneyText(figures.processingFee));
+    addRow(m_amounts, QStringLiteral("包装方式"), figures.packagingName);
+    addRow(m_amounts, QStringLiteral("发货包装费"), moneyText(figures.packagingFee));
+    addRow(m_amounts, QStringLiteral("配送费用"), moneyText(figures.shippingFee));
+    addRow(m_amounts, QStringLiteral("合计"), moneyText(figures.total), true);
+    m_safety->setFindings(figures.safety);
+    m_safety->acknowledgement()->setChecked(false); // acknowledged anew at every opening
+    m_confirm->setEnabled(m_safety->allowsSubmit());
+    m_note->setVisible(figures.corporate);
+    m_confirm->setText(figures.confirmText);
+    setPanelWidth(480); // measures the new content
+}
+
+QCoro::Task<bool> ConfirmSheet::run(SheetFigures figures) {
+    QPointer<ConfirmSheet> self(this);
+    fill(figures);
+    m_waiting = true;
+    open();
+    co_await nextEmission(this, &ConfirmSheet::answered);
+    if (!self)
+        co_return false;
+    co_return m_confirmed;
+}
+
+void ConfirmSheet::answer(bool confirmed) {
+    // Enter reaches here too: an unacknowledged finding holds the confirmation.
+    if (!m_waiting || (confirmed && !m_safety->allowsSubmit()))
+        return;
+    m_waiting = false;
+    m_confirmed = confirmed;
+    if (isOpen())
+        closeModal();
+    Q_EMIT answered(confirmed);
+}
+
+QStringList ConfirmSheet::rows() const {
+    return m_rows;
+}
+
+} // namespace hc

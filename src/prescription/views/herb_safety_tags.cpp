@@ -1,0 +1,56 @@
+#include "prescription/views/herb_safety_tags.h"
+
+#include "prescription/views/template_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace hc {
+
+HerbSafetyTags::HerbSafetyTags(QWidget* parent) : QWidget(parent), m_row(new QHBoxLayout(this)) {
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(6);
+    m_row->addStretch(1);
+    hide();
+}
+
+void HerbSafetyTags::showFor(const QList<HerbSafetyFinding>& findings, qsizetype line) {
+    QStringList texts;
+    QStringList sources;
+    QStringList summaries;
+    for (const HerbSafetyFinding& finding : findings) {
+        if (!finding.concerns(line))
+            continue;
+        texts.append(finding.tagText(line));
+        sources.append(finding.source);
+        summaries.append(finding.summary());
+    }
+    // Refreshed on every price change: the tags are rebuilt only when they differ.
+    if (texts == m_texts && sources == m_sources)
+        return;
+    m_texts = texts;
+    m_sources = sources;
+    while (m_row->count() > 1) {
+        QLayoutItem* item = m_row->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QLabel* tag = makeTag(texts[i], QStringLiteral("warning"), this);
+        const QString source = QStringLiteral("出处：") + sources[i];
+        tag->setToolTip(summaries[i] + u'\n' + source);
+        tag->setAccessibleName(texts[i] + QStringLiteral("，") + source);
+        m_row->insertWidget(int(i), tag);
+    }
+    setVisible(!texts.isEmpty());
+}
+
+QList<QLabel*> HerbSafetyTags::tags() const {
+    QList<QLabel*> labels;
+    for (int i = 0; i < m_row->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(m_row->itemAt(i)->widget()))
+            labels.append(label);
+    return labels;
+}
+
+} // namespace hc
