@@ -31,10 +31,7 @@ void assistantTour(TourDriver& d) {
     if (!d.go(routeNames::ai))
         return d.complain(QStringLiteral("the assistant page did not open"));
     d.settle(600);
-    AiView* view = nullptr;
-    for (AiView* candidate : d.window()->findChildren<AiView*>())
-        if (candidate->isVisible())
-            view = candidate;
+    AiView* view = visibleScreen<AiView>(d);
     if (!view)
         return d.complain(QStringLiteral("the assistant page is missing"));
     d.shoot(QStringLiteral("ai-welcome"));

@@ -83,10 +83,7 @@ void constitutionTour(TourDriver& d) {
     if (!d.go(routeNames::ai))
         return d.complain(QStringLiteral("the assistant page did not open"));
     d.settle(400);
-    AiView* view = nullptr;
-    for (AiView* candidate : d.window()->findChildren<AiView*>())
-        if (candidate->isVisible())
-            view = candidate;
+    AiView* view = visibleScreen<AiView>(d);
     if (!view)
         return d.complain(QStringLiteral("the assistant page is missing"));
     view->assessmentTab()->click();

@@ -4,11 +4,11 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
 class QImage;
-class QWidget;
 
 namespace hc {
 
@@ -53,6 +53,15 @@ private:
     QStringList m_shots;
     QStringList m_problems;
 };
+
+// The shown one of the screens of this type (kept screens stay alive hidden).
+template <typename Screen> Screen* visibleScreen(TourDriver& d) {
+    for (Screen* screen : d.window()->findChildren<Screen*>()) {
+        if (screen->isVisible())
+            return screen;
+    }
+    return nullptr;
+}
 
 } // namespace tour
 } // namespace hc

@@ -26,14 +26,6 @@ namespace hc::tour {
 
 namespace {
 
-template <typename Screen> Screen* visibleScreen(TourDriver& d) {
-    for (Screen* screen : d.window()->findChildren<Screen*>()) {
-        if (screen->isVisible())
-            return screen;
-    }
-    return nullptr;
-}
-
 void workbench(TourDriver& d) {
     if (!d.go(routeNames::workbench))
         return;
