@@ -45,6 +45,19 @@ inline MedicineItem herb(qint64 id, const QString& name, double dosage) {
     return item;
 }
 
+// "名:用量[:单位]" per line, so a case reads like the prescription it stands for; ids follow the
+// order.
+inline QList<MedicineItem> linesOf(const QStringList& written) {
+    QList<MedicineItem> lines;
+    for (const QString& line : written) {
+        const QStringList fields = line.split(u':');
+        MedicineItem item = herb(lines.size() + 1, fields.value(0), fields.value(1).toDouble());
+        item.unit = fields.value(2, QStringLiteral("g"));
+        lines.append(item);
+    }
+    return lines;
+}
+
 inline Pharmacy secondPharmacy() {
     return Pharmacy::fromJson(QJsonObject{{QStringLiteral("id"), 2},
                                           {QStringLiteral("name"), QStringLiteral("禾川中药房")}});

@@ -1,27 +1,14 @@
+#include "prescription/draft_fixture.h"
 #include "prescription/herb_safety.h"
 
 #include <QFile>
 #include <QTest>
 
 using namespace hc;
+using namespace hc::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// "名:用量[:单位]" per line, so a case reads like the prescription it stands for.
-QList<MedicineItem> linesOf(const QStringList& specs) {
-    QList<MedicineItem> lines;
-    for (const QString& spec : specs) {
-        const QStringList parts = spec.split(u':');
-        MedicineItem item;
-        item.id = lines.size() + 1;
-        item.name = parts.value(0);
-        item.dosage = parts.value(1).toDouble();
-        item.unit = parts.value(2, QStringLiteral("g"));
-        lines.append(item);
-    }
-    return lines;
-}
 
 std::optional<PatientInfo> patientOf(const QString& gender) {
     if (gender == u"none")

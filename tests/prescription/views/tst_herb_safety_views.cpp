@@ -28,15 +28,6 @@ PatientInfo patientOf(const QString& gender) {
     return info;
 }
 
-// Lines by "名:用量"; ids follow the order.
-QList<MedicineItem> linesOf(const QStringList& specs) {
-    QList<MedicineItem> lines;
-    for (const QString& spec : specs)
-        lines.append(
-            herb(lines.size() + 1, spec.section(u':', 0, 0), spec.section(u':', 1, 1).toDouble()));
-    return lines;
-}
-
 // The block placed in a shown page, as the confirmation sheet holds it.
 struct BlockPage {
     QWidget page;
