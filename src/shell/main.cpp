@@ -40,14 +40,13 @@ int main(int argc, char* argv[]) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("禾川云方"));
-    QApplication::setWindowIcon(QIcon(BuildSettings::current().logoPath));
     QApplication::setQuitOnLastWindowClosed(false); // hidden to the tray is still running
 
     SingleInstance instance(SingleInstance::channelFor(appIdentifier));
     if (!instance.claim(QApplication::arguments(), QDir::currentPath()))
         return 0;
 
-    theme::apply(app);
+    theme::applyStartScreen(app);
     ShellCommands commands;
     MainWindow window;
     Shell shell(commands);
@@ -81,10 +80,13 @@ int main(int argc, char* argv[]) {
     window.setContent(root);
     shell.startRevealFallback();
     root->start();
-    // The splash comes first; the tray, the credential store (over D-Bus) and the network stack
-    // (through the update check) start once it is on screen.
+    // The splash comes first; the rest of the style sheet, the icons, the tray, the credential
+    // store (over D-Bus) and the network stack (through the update check) follow once it is on
+    // screen.
     std::unique_ptr<AppUpdate> update;
     FirstPaint::then(&window, [&] {
+        theme::completeStyleSheet(app);
+        QApplication::setWindowIcon(QIcon(BuildSettings::current().logoPath));
         shell.setupTray(QApplication::windowIcon());
         (void)loadSecrets(*context);
         update = std::make_unique<AppUpdate>(*context, commands, activity, root);

@@ -22,7 +22,22 @@ QStringList uiFontFamilies() {
 #endif
 }
 
-void apply(QApplication& app) {
+namespace {
+
+QString sheet(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString startSheet() {
+    return sheet(QStringLiteral(":/theme/start.qss"));
+}
+
+QString wholeSheet() {
+    return startSheet() + sheet(QStringLiteral(":/theme/screens.qss"));
+}
+
+void applyBase(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QFont font = app.font();
@@ -49,10 +64,22 @@ void apply(QApplication& app) {
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, textTertiary);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, textTertiary);
     app.setPalette(palette);
+}
 
-    QFile sheet(QStringLiteral(":/theme.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+} // namespace
+
+void apply(QApplication& app) {
+    applyBase(app);
+    app.setStyleSheet(wholeSheet());
+}
+
+void applyStartScreen(QApplication& app) {
+    applyBase(app);
+    app.setStyleSheet(startSheet());
+}
+
+void completeStyleSheet(QApplication& app) {
+    app.setStyleSheet(wholeSheet());
 }
 
 } // namespace hc::theme

@@ -5,7 +5,7 @@
 
 class QApplication;
 
-// The workstation's colours. The style sheet (resources/theme.qss) uses the same values; widgets
+// The workstation's colours. The style sheet (resources/theme/) uses the same values; widgets
 // that paint themselves take them from here.
 namespace hc::theme {
 
@@ -40,9 +40,13 @@ inline const QColor skeleton{0xE9, 0xEC, 0xEF};
 inline const QColor backdrop{0x10, 0x18, 0x16, 0x73};
 inline const QColor windowBorder{0x00, 0x00, 0x00, 0x2E};
 
-// Applies the style sheet, the font family list and a light palette, whatever the system uses.
 // The Chinese UI font families, the platform's own first.
 QStringList uiFontFamilies();
+// Applies the style sheet, the font family list and a light palette, whatever the system uses.
 void apply(QApplication& app);
+// At start-up the whole style sheet would hold back the first window: the splash is drawn with
+// its own part of it, and the rest follows once that window is on screen.
+void applyStartScreen(QApplication& app);
+void completeStyleSheet(QApplication& app);
 
 } // namespace hc::theme
