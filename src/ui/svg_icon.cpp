@@ -74,10 +74,14 @@ QPixmap svgPixmap(const QString& name, const QColor& color, int logicalSize, qre
         .scaledPixmap(QSize(logicalSize, logicalSize), QIcon::Normal, QIcon::Off, dpr);
 }
 
-QPixmap svgFilePixmap(const QString& resourcePath, QSize logicalSize, qreal dpr) {
+QPixmap picturePixmap(const QString& path, QSize logicalSize, qreal dpr) {
+    // Raster pictures through the image reader; SVG drawn directly, without the icon-engine
+    // plugin, whose loading would hold back the first window.
+    if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return QIcon(path).pixmap(logicalSize, dpr);
     QPixmap pm(logicalSize * dpr);
     pm.fill(Qt::transparent);
-    QSvgRenderer renderer(resourcePath);
+    QSvgRenderer renderer(path);
     QPainter painter(&pm);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pm.size())));

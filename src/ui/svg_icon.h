@@ -11,7 +11,7 @@ namespace hc {
 // "currentColor".
 QIcon svgIcon(const QString& name, const QColor& color, const QColor& disabledColor = QColor());
 QPixmap svgPixmap(const QString& name, const QColor& color, int logicalSize, qreal dpr);
-// A picture such as the logo, drawn as it is.
-QPixmap svgFilePixmap(const QString& resourcePath, QSize logicalSize, qreal dpr);
+// A picture such as the logo (SVG or a raster format), drawn as it is.
+QPixmap picturePixmap(const QString& path, QSize logicalSize, qreal dpr);
 
 } // namespace hc

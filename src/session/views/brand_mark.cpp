@@ -1,8 +1,8 @@
 #include "session/views/brand_mark.h"
 
+#include "ui/svg_icon.h"
 #include "window/views/title_bar.h"
 
-#include <QIcon>
 #include <QLabel>
 
 namespace hc {
@@ -10,7 +10,7 @@ namespace hc {
 QLabel* brandLogo(const QString& logoPath, int size, QWidget* parent) {
     auto* logo = new QLabel(parent);
     const qreal dpr = parent ? parent->devicePixelRatioF() : 1.0;
-    logo->setPixmap(QIcon(logoPath).pixmap(QSize(size, size), dpr));
+    logo->setPixmap(picturePixmap(logoPath, QSize(size, size), dpr));
     logo->setFixedSize(size, size);
     logo->setAccessibleName(productName());
     return logo;

@@ -122,7 +122,7 @@ void TitleBar::drawLogo() {
     if (!m_logo->pixmap().isNull())
         return;
     m_logo->setPixmap(
-        svgFilePixmap(m_context.app.settings().logoPath, m_logo->size(), devicePixelRatioF()));
+        picturePixmap(m_context.app.settings().logoPath, m_logo->size(), devicePixelRatioF()));
 }
 
 void TitleBar::setActiveLook(bool active) {
