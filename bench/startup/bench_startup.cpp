@@ -28,6 +28,7 @@ std::optional<double> firstPaintMs(const QString& program, const QString& home,
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + u"/.cache");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
     const auto start = std::chrono::steady_clock::now().time_since_epoch();
     process.start(program, arguments);
     if (!process.waitForFinished(30000)) {
@@ -62,27 +63,32 @@ int main(int argc, char* argv[]) {
     // The minimal window at the workstation's start size (1280 x 880): what is left of the
     // difference beside it is start-up work, not pixels.
     const QStringList workstationSize{QStringLiteral("1280x880")};
-    std::vector<double> minimalMs;
-    std::vector<double> sameSizeMs;
-    std::vector<double> workstationMs;
+    struct Program {
+        QString path;
+        QStringList arguments;
+        std::vector<double> ms;
+    };
+    std::vector<Program> programs{
+        {minimal, {}, {}}, {workstation, {}, {}}, {minimal, workstationSize, {}}};
     // One warm-up run of each fills the file cache; it is not counted.
-    firstPaintMs(minimal, home.path());
-    firstPaintMs(workstation, home.path());
+    for (const Program& p : programs)
+        firstPaintMs(p.path, home.path(), p.arguments);
+    // The order turns every round: a program's start depends on what the display server was
+    // last asked to draw, so none may always follow the same one.
     for (int i = 0; i < runs; ++i) {
-        const auto a = firstPaintMs(minimal, home.path());
-        const auto b = firstPaintMs(workstation, home.path());
-        const auto c = firstPaintMs(minimal, home.path(), workstationSize);
-        if (!a || !b || !c) {
-            std::fprintf(stderr, "a program did not report its first paint\n");
-            return 1;
+        for (size_t k = 0; k < programs.size(); ++k) {
+            Program& p = programs[(i + k) % programs.size()];
+            const auto ms = firstPaintMs(p.path, home.path(), p.arguments);
+            if (!ms) {
+                std::fprintf(stderr, "a program did not report its first paint\n");
+                return 1;
+            }
+            p.ms.push_back(*ms);
         }
-        minimalMs.push_back(*a);
-        workstationMs.push_back(*b);
-        sameSizeMs.push_back(*c);
     }
-    const double floorMs = median(minimalMs);
-    const double sameSizeFloorMs = median(sameSizeMs);
-    const double productMs = median(workstationMs);
+    const double floorMs = median(programs[0].ms);
+    const double productMs = median(programs[1].ms);
+    const double sameSizeFloorMs = median(programs[2].ms);
     std::printf(
         "start to first painted window, median of %d runs (platform %s)\n", runs,
         qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).toUtf8().constData());

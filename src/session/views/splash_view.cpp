@@ -23,7 +23,6 @@ namespace hc {
 SplashView::SplashView(const ViewContext& context, const RouteLocation& location, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("splashView"));
-    setAttribute(Qt::WA_StyledBackground);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -61,7 +61,8 @@ TitleBar::TitleBar(const ViewContext& context, QWidget* parent)
     m_title = barLabel(QString(), QStringLiteral("barTitle"), this);
     row->addWidget(m_title);
     if (context.app.settings().demoMode)
-        row->addWidget(barLabel(QStringLiteral("Mock 数据"), QStringLiteral("demoBadge"), this));
+        row->addWidget(barLabel(QStringLiteral("Mock 数据"), QStringLiteral("demoBadge"), this), 0,
+                       Qt::AlignVCenter);
     row->addStretch(1);
     m_controls = new QHBoxLayout;
     m_controls->setSpacing(8);
