@@ -3,7 +3,11 @@
 #include "core/storage_keys.h"
 #include "session/views/splash_view.h"
 #include "support/demo_context.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QTest>
 
 using namespace hc;
@@ -42,6 +46,31 @@ private Q_SLOTS:
         QTRY_VERIFY(f.router.initialized());
         QCOMPARE(f.router.current().path, landsOn);
         QCOMPARE(f.ctx.app().auth().isLoggedIn(), signedIn);
+    }
+
+    // At start-up the splash is drawn before the whole style sheet is applied: its own part must
+    // carry every rule the splash uses, or the first window would look different.
+    void looksTheSameWithOnlyTheStartSheet() {
+        test::SessionViewFixture<test::DemoContext> f;
+        f.router.pushPath(QStringLiteral("/splash"));
+        const auto draw = [&f](void (*applyTheme)(QApplication&)) {
+            applyTheme(*qApp);
+            SplashView splash(f.view, f.router.current());
+            splash.resize(1280, 880);
+            splash.show();
+            if (!QTest::qWaitForWindowExposed(&splash))
+                return QImage();
+            QImage image = splash.grab().toImage();
+            // The spinner turns; its square is left out.
+            const auto* spinner = splash.findChild<Spinner*>();
+            QPainter(&image).fillRect(QRect(spinner->mapTo(&splash, QPoint()), spinner->size()),
+                                      Qt::black);
+            return image;
+        };
+        const QImage start = draw(theme::applyStartScreen);
+        const QImage whole = draw(theme::apply);
+        QVERIFY(!start.isNull());
+        QCOMPARE(start, whole);
     }
 };
 
