@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "clinic/views/payment_widgets.h"
 #include "core/async.h"
+#include "ui/plain_label.h"
 #include "ui/spinner.h"
 #include "ui/svg_icon.h"
 #include "ui/system_desktop_operations.h"
@@ -25,13 +26,6 @@
 namespace hc {
 
 namespace {
-
-QLabel* plainLabel(const QString& objectName, QWidget* parent = nullptr) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLabel* iconLabel(const QString& icon, const QColor& colour, int size) {
     auto* label = new QLabel;
@@ -85,7 +79,7 @@ QWidget* DelegatePaymentDialog::buildLoadingPage() {
     column->setContentsMargins(0, 36, 0, 36);
     column->setSpacing(14);
     column->addWidget(new Spinner(28), 0, Qt::AlignHCenter);
-    QLabel* text = plainLabel(QStringLiteral("delegateHint"));
+    QLabel* text = plainLabel(QString(), QStringLiteral("delegateHint"));
     text->setText(QStringLiteral("正在生成患者支付链接…"));
     column->addWidget(text, 0, Qt::AlignHCenter);
     return page;
@@ -103,7 +97,7 @@ QWidget* DelegatePaymentDialog::buildFailedPage() {
     icon->setPixmap(svgPixmap(QStringLiteral("link-broken"), theme::textTertiary, 34,
                               icon->devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_failedText = plainLabel(QStringLiteral("delegateHint"));
+    m_failedText = plainLabel(QString(), QStringLiteral("delegateHint"));
     m_failedText->setWordWrap(true);
     m_failedText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_failedText);
@@ -122,9 +116,9 @@ QWidget* DelegatePaymentDialog::buildInfoPage() {
     summaryGrid->setContentsMargins(16, 12, 16, 12);
     summaryGrid->setHorizontalSpacing(12);
     summaryGrid->setVerticalSpacing(2);
-    m_amountCaption = plainLabel(QStringLiteral("summaryCaption"));
-    m_amount = plainLabel(QStringLiteral("paymentAmount"));
-    m_prescriptionNo = plainLabel(QStringLiteral("summaryCaption"));
+    m_amountCaption = plainLabel(QString(), QStringLiteral("summaryCaption"));
+    m_amount = plainLabel(QString(), QStringLiteral("paymentAmount"));
+    m_prescriptionNo = plainLabel(QString(), QStringLiteral("summaryCaption"));
     m_prescriptionNo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     summaryGrid->addWidget(m_amountCaption, 0, 0);
     summaryGrid->addWidget(m_prescriptionNo, 0, 1, Qt::AlignRight);
@@ -138,18 +132,18 @@ QWidget* DelegatePaymentDialog::buildInfoPage() {
     qrColumn->setContentsMargins(16, 16, 16, 14);
     qrColumn->setSpacing(8);
     m_qr = new QrPicture(150, QStringLiteral("患者支付二维码，请使用微信扫码"));
-    m_qrUnavailable = plainLabel(QStringLiteral("qrUnavailable"));
+    m_qrUnavailable = plainLabel(QString(), QStringLiteral("qrUnavailable"));
     m_qrUnavailable->setWordWrap(true);
     m_qrUnavailable->setAlignment(Qt::AlignCenter);
     m_qrUnavailable->setMinimumHeight(80);
-    QLabel* caption = plainLabel(QStringLiteral("qrCaption"));
+    QLabel* caption = plainLabel(QString(), QStringLiteral("qrCaption"));
     caption->setText(QStringLiteral("患者使用微信扫码或打开链接即可付款"));
     caption->setAlignment(Qt::AlignCenter);
     auto* expiryRow = new QHBoxLayout;
     expiryRow->setSpacing(6);
     expiryRow->addStretch(1);
     expiryRow->addWidget(iconLabel(QStringLiteral("clock"), theme::textTertiary, 14));
-    m_expiry = plainLabel(QStringLiteral("delegateExpiry"));
+    m_expiry = plainLabel(QString(), QStringLiteral("delegateExpiry"));
     expiryRow->addWidget(m_expiry);
     expiryRow->addStretch(1);
     qrColumn->addWidget(m_qr, 0, Qt::AlignHCenter);
@@ -176,13 +170,13 @@ QWidget* DelegatePaymentDialog::buildInfoPage() {
     statusRow->setSpacing(8);
     m_statusIcon = new QLabel;
     m_statusIcon->setFixedSize(16, 16);
-    m_statusText = plainLabel(QStringLiteral("delegateStatus"));
+    m_statusText = plainLabel(QString(), QStringLiteral("delegateStatus"));
     m_statusText->setWordWrap(true);
     statusRow->addWidget(m_statusIcon, 0, Qt::AlignTop);
     statusRow->addWidget(m_statusText, 1);
     column->addLayout(statusRow);
 
-    m_noteText = plainLabel(QStringLiteral("delegateNote"));
+    m_noteText = plainLabel(QString(), QStringLiteral("delegateNote"));
     m_noteText->setWordWrap(true);
     column->addWidget(m_noteText);
 
@@ -194,7 +188,7 @@ QWidget* DelegatePaymentDialog::buildInfoPage() {
     m_linkToggle->setCursor(Qt::PointingHandCursor);
     connect(m_linkToggle, &QToolButton::clicked, this, &DelegatePaymentDialog::toggleLink);
     column->addWidget(m_linkToggle, 0, Qt::AlignLeft);
-    m_link = plainLabel(QStringLiteral("delegateLink"));
+    m_link = plainLabel(QString(), QStringLiteral("delegateLink"));
     m_link->setWordWrap(true);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(m_link);

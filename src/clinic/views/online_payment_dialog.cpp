@@ -4,6 +4,7 @@
 #include "clinic/online_payment_texts.h"
 #include "clinic/views/payment_widgets.h"
 #include "ui/busy_button.h"
+#include "ui/plain_label.h"
 #include "ui/spinner.h"
 #include "ui/svg_icon.h"
 #include "ui/system_desktop_operations.h"
@@ -29,13 +30,6 @@ QColor colourOf(PaymentMethod method) {
 
 QString methodKey(PaymentMethod method) {
     return method == PaymentMethod::Wechat ? QStringLiteral("wechat") : QStringLiteral("alipay");
-}
-
-QLabel* plainLabel(const QString& objectName, QWidget* parent = nullptr) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace
@@ -72,11 +66,11 @@ void OnlinePaymentDialog::buildBody() {
     grid->setContentsMargins(16, 14, 16, 14);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
-    m_numberCaption = plainLabel(QStringLiteral("summaryCaption"));
-    m_numberValue = plainLabel(QStringLiteral("summaryValue"));
+    m_numberCaption = plainLabel(QString(), QStringLiteral("summaryCaption"));
+    m_numberValue = plainLabel(QString(), QStringLiteral("summaryValue"));
     m_numberValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_amountCaption = plainLabel(QStringLiteral("summaryCaption"));
-    m_amountValue = plainLabel(QStringLiteral("paymentAmount"));
+    m_amountCaption = plainLabel(QString(), QStringLiteral("summaryCaption"));
+    m_amountValue = plainLabel(QString(), QStringLiteral("paymentAmount"));
     grid->addWidget(m_numberCaption, 0, 0);
     grid->addWidget(m_numberValue, 0, 1, Qt::AlignRight);
     grid->addWidget(m_amountCaption, 1, 0);
@@ -107,10 +101,10 @@ void OnlinePaymentDialog::buildBody() {
     qrColumn->setContentsMargins(16, 16, 16, 14);
     qrColumn->setSpacing(10);
     m_qr = new QrPicture(196, QStringLiteral("微信支付二维码"));
-    m_qrCaption = plainLabel(QStringLiteral("qrCaption"));
+    m_qrCaption = plainLabel(QString(), QStringLiteral("qrCaption"));
     m_qrCaption->setText(QStringLiteral("请使用微信扫码支付"));
     m_qrCaption->setAlignment(Qt::AlignCenter);
-    m_qrBroken = plainLabel(QStringLiteral("qrBroken"));
+    m_qrBroken = plainLabel(QString(), QStringLiteral("qrBroken"));
     m_qrBroken->setText(QStringLiteral("微信支付二维码解析失败，请重新生成二维码。"));
     m_qrBroken->setWordWrap(true);
     m_qrBroken->setAlignment(Qt::AlignCenter);
@@ -127,7 +121,7 @@ void OnlinePaymentDialog::buildBody() {
     m_messageIcon = new QLabel;
     m_messageIcon->setFixedSize(18, 18);
     m_messageSpinner = new Spinner(18);
-    m_messageText = plainLabel(QStringLiteral("paymentMessageText"));
+    m_messageText = plainLabel(QString(), QStringLiteral("paymentMessageText"));
     m_messageText->setWordWrap(true);
     line->addWidget(m_messageIcon, 0, Qt::AlignTop);
     line->addWidget(m_messageSpinner, 0, Qt::AlignTop);

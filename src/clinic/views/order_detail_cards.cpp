@@ -3,6 +3,7 @@
 #include "clinic/order_figures.h"
 #include "clinic/order_status.h"
 #include "core/formats.h"
+#include "ui/plain_label.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 
@@ -16,10 +17,8 @@ namespace hc {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(objectName);
+QLabel* wrappedLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    QLabel* label = plainLabel(text, objectName, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -37,7 +36,7 @@ DetailCard::DetailCard(const QString& title, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 18);
     column->setSpacing(12);
-    column->addWidget(plainLabel(title, QStringLiteral("detailCardTitle"), this));
+    column->addWidget(wrappedLabel(title, QStringLiteral("detailCardTitle"), this));
     m_body->setSpacing(10);
     column->addLayout(m_body);
 }
@@ -50,9 +49,9 @@ void DetailCard::addFields(const QList<std::pair<QString, QString>>& fields, int
     for (int i = 0; i < fields.size(); ++i) {
         const int row = i / columns;
         const int column = (i % columns) * 2;
-        auto* label = plainLabel(fields.at(i).first, QStringLiteral("detailLabel"), this);
+        auto* label = wrappedLabel(fields.at(i).first, QStringLiteral("detailLabel"), this);
         label->setWordWrap(false);
-        auto* value = plainLabel(fields.at(i).second, QStringLiteral("detailValue"), this);
+        auto* value = wrappedLabel(fields.at(i).second, QStringLiteral("detailValue"), this);
         if (selectable.contains(fields.at(i).first))
             value->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
@@ -70,8 +69,8 @@ void DetailCard::addBlock(const QString& label, const QString& text) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
-    column->addWidget(plainLabel(label, QStringLiteral("detailLabel"), box));
-    column->addWidget(plainLabel(text, QStringLiteral("detailValue"), box));
+    column->addWidget(wrappedLabel(label, QStringLiteral("detailLabel"), box));
+    column->addWidget(wrappedLabel(text, QStringLiteral("detailValue"), box));
     m_body->addWidget(box);
 }
 
@@ -174,7 +173,7 @@ DetailCard* makePatientCard(const OrderDetail& order) {
 DetailCard* makePrescriptionCard(const OrderDetail& order) {
     auto* card = new DetailCard(QStringLiteral("处方信息"));
     card->body()->addWidget(
-        plainLabel(QStringLiteral("药材清单"), QStringLiteral("detailSubheading"), card));
+        wrappedLabel(QStringLiteral("药材清单"), QStringLiteral("detailSubheading"), card));
 
     auto* table = new QFrame(card);
     table->setObjectName(QStringLiteral("detailTable"));
@@ -185,14 +184,16 @@ DetailCard* makePrescriptionCard(const OrderDetail& order) {
     const QStringList headings{QStringLiteral("药材名称"), QStringLiteral("用量"),
                                QStringLiteral("单价"), QStringLiteral("小计")};
     for (int c = 0; c < headings.size(); ++c)
-        grid->addWidget(plainLabel(headings.at(c), QStringLiteral("detailLabel"), table), 0, c);
+        grid->addWidget(wrappedLabel(headings.at(c), QStringLiteral("detailLabel"), table), 0, c);
     const QList<OrderLineRow> rows = orderLineRows(order);
     for (int r = 0; r < rows.size(); ++r) {
         const OrderLineRow& line = rows.at(r);
-        grid->addWidget(plainLabel(line.name, QStringLiteral("detailHerb"), table), r + 1, 0);
-        grid->addWidget(plainLabel(line.dosage, QStringLiteral("detailValue"), table), r + 1, 1);
-        grid->addWidget(plainLabel(line.unitPrice, QStringLiteral("detailValue"), table), r + 1, 2);
-        grid->addWidget(plainLabel(line.subtotal, QStringLiteral("detailValue"), table), r + 1, 3);
+        grid->addWidget(wrappedLabel(line.name, QStringLiteral("detailHerb"), table), r + 1, 0);
+        grid->addWidget(wrappedLabel(line.dosage, QStringLiteral("detailValue"), table), r + 1, 1);
+        grid->addWidget(wrappedLabel(line.unitPrice, QStringLiteral("detailValue"), table), r + 1,
+                        2);
+        grid->addWidget(wrappedLabel(line.subtotal, QStringLiteral("detailValue"), table), r + 1,
+                        3);
     }
     grid->setColumnStretch(0, 3);
     for (int c = 1; c < 4; ++c)
@@ -240,13 +241,13 @@ DetailCard* makeFeeCard(const OrderDetail& order) {
     for (int r = 0; r < rows.size(); ++r) {
         const bool total = r == rows.size() - 1;
         grid->addWidget(
-            plainLabel(rows.at(r).label,
-                       total ? QStringLiteral("detailTotalLabel") : QStringLiteral("detailLabel"),
-                       card),
+            wrappedLabel(rows.at(r).label,
+                         total ? QStringLiteral("detailTotalLabel") : QStringLiteral("detailLabel"),
+                         card),
             r, 0);
-        auto* value =
-            plainLabel(rows.at(r).value,
-                       total ? QStringLiteral("detailTotal") : QStringLiteral("detailValue"), card);
+        auto* value = wrappedLabel(
+            rows.at(r).value, total ? QStringLiteral("detailTotal") : QStringLiteral("detailValue"),
+            card);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(value, r, 1);
     }
@@ -259,7 +260,7 @@ DetailCard* makeProcessCard(const QList<ProcessStep>& steps, QList<ProcessThumb*
     auto* card = new DetailCard(QStringLiteral("煎药流程"));
     if (steps.isEmpty()) {
         card->body()->addWidget(
-            plainLabel(QStringLiteral("暂无煎药流程信息"), QStringLiteral("detailMuted"), card));
+            wrappedLabel(QStringLiteral("暂无煎药流程信息"), QStringLiteral("detailMuted"), card));
         return card;
     }
     for (const ProcessStep& step : steps) {
@@ -278,14 +279,14 @@ DetailCard* makeProcessCard(const QList<ProcessStep>& steps, QList<ProcessThumb*
         row->addWidget(mark, 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(3);
-        text->addWidget(plainLabel(step.stepName, QStringLiteral("detailStep"), entry));
-        text->addWidget(plainLabel(stepTimeText(step), QStringLiteral("detailMuted"), entry));
+        text->addWidget(wrappedLabel(step.stepName, QStringLiteral("detailStep"), entry));
+        text->addWidget(wrappedLabel(stepTimeText(step), QStringLiteral("detailMuted"), entry));
         if (!setText(step.operatorName).isEmpty())
-            text->addWidget(plainLabel(QStringLiteral("操作人：") + setText(step.operatorName),
-                                       QStringLiteral("detailMuted"), entry));
+            text->addWidget(wrappedLabel(QStringLiteral("操作人：") + setText(step.operatorName),
+                                         QStringLiteral("detailMuted"), entry));
         if (!setText(step.notes).isEmpty())
-            text->addWidget(plainLabel(QStringLiteral("备注：") + setText(step.notes),
-                                       QStringLiteral("detailMuted"), entry));
+            text->addWidget(wrappedLabel(QStringLiteral("备注：") + setText(step.notes),
+                                         QStringLiteral("detailMuted"), entry));
         if (!step.images.isEmpty()) {
             auto* pictures = new QHBoxLayout;
             pictures->setSpacing(8);
@@ -319,18 +320,18 @@ DetailCard* makeLogisticsCard(const LogisticsInfo& logistics) {
     card->addFields(fields, 1, {QStringLiteral("运单号")});
     if (!logistics.tracks.isEmpty()) {
         card->body()->addWidget(
-            plainLabel(QStringLiteral("物流轨迹"), QStringLiteral("detailSubheading"), card));
+            wrappedLabel(QStringLiteral("物流轨迹"), QStringLiteral("detailSubheading"), card));
         for (const LogisticsTrack& track : logistics.tracks) {
             auto* entry = new QVBoxLayout;
             entry->setSpacing(2);
-            entry->addWidget(plainLabel(track.time, QStringLiteral("detailMuted"), card));
-            entry->addWidget(plainLabel(track.description, QStringLiteral("detailValue"), card));
+            entry->addWidget(wrappedLabel(track.time, QStringLiteral("detailMuted"), card));
+            entry->addWidget(wrappedLabel(track.description, QStringLiteral("detailValue"), card));
             card->body()->addLayout(entry);
         }
         if (logistics.tracks.size() > 5)
             card->body()->addWidget(
-                plainLabel(QStringLiteral("共 %1 条物流记录").arg(logistics.tracks.size()),
-                           QStringLiteral("detailMuted"), card));
+                wrappedLabel(QStringLiteral("共 %1 条物流记录").arg(logistics.tracks.size()),
+                             QStringLiteral("detailMuted"), card));
     }
     return card;
 }

@@ -11,7 +11,8 @@
 #include "frame/router.h"
 #include "frame/views/sub_page_header.h"
 #include "ui/avatar_badge.h"
-#include "ui/spinner.h"
+#include "ui/list_states.h"
+#include "ui/plain_label.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
@@ -26,23 +27,6 @@
 namespace hc {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QWidget* centredSpinner(QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 32, 0, 32);
-    row->addStretch(1);
-    row->addWidget(new Spinner(28, holder));
-    row->addStretch(1);
-    return holder;
-}
 
 QString invalidIdText() {
     return QStringLiteral("无效的处方ID");
@@ -95,9 +79,9 @@ PatientDetailView::PatientDetailView(const ViewContext& context, const RouteLoca
 QWidget* PatientDetailView::buildProfile() {
     m_profileStates = new QStackedWidget(this);
     m_profileLoading = centredSpinner(m_profileStates);
-    m_detailError = new StatePage(QStringLiteral("error"), theme::danger,
-                                         QStringLiteral("加载患者信息失败"), QStringLiteral("重试"),
-                                         m_profileStates);
+    m_detailError =
+        new StatePage(QStringLiteral("error"), theme::danger, QStringLiteral("加载患者信息失败"),
+                      QStringLiteral("重试"), m_profileStates);
     m_detailError->setObjectName(QStringLiteral("patientErrorCard"));
     m_detailError->setAttribute(Qt::WA_StyledBackground);
     connect(m_detailError->button(), &QPushButton::clicked, this,
@@ -184,18 +168,7 @@ QWidget* PatientDetailView::buildHistory() {
     heading->addStretch(1);
     column->addLayout(heading);
 
-    m_historyStates = new QStackedWidget(section);
-    m_historyLoading = centredSpinner(m_historyStates);
-    m_historyEmpty = plainLabel(QStringLiteral("暂无处方记录"), "historyEmpty", m_historyStates);
-    m_historyEmpty->setAlignment(Qt::AlignCenter);
-    m_historyEmpty->setMinimumHeight(96);
-    m_historyList = new QWidget(m_historyStates);
-    m_historyColumn = new QVBoxLayout(m_historyList);
-    m_historyColumn->setContentsMargins(0, 0, 0, 0);
-    m_historyColumn->setSpacing(12);
-    m_historyStates->addWidget(m_historyLoading);
-    m_historyStates->addWidget(m_historyEmpty);
-    m_historyStates->addWidget(m_historyList);
+    m_historyStates = new ListStates(QStringLiteral("暂无处方记录"), 12, section);
     column->addWidget(m_historyStates);
     return section;
 }
@@ -237,30 +210,30 @@ void PatientDetailView::renderProfile() {
 void PatientDetailView::renderHistory() {
     if (m_state->historyLoading()) {
         m_historyCount->clear();
-        m_historyStates->setCurrentWidget(m_historyLoading);
+        m_historyStates->showLoading();
         return;
     }
     const QList<PatientHistoryEntry>& history = m_state->history();
     m_historyCount->setText(QStringLiteral("共%1条记录").arg(history.size()));
     if (history.isEmpty()) {
-        m_historyStates->setCurrentWidget(m_historyEmpty);
+        m_historyStates->showEmpty();
         return;
     }
     if (!m_historyShown) {
         // The history loads once per visit; the cards are built when it arrives.
         m_historyShown = true;
         for (const PatientHistoryEntry& entry : history) {
-            auto* card = new PatientHistoryCard(entry, m_historyList);
+            auto* card = new PatientHistoryCard(entry, m_historyStates->list());
             connect(card, &PatientHistoryCard::detailRequested, this,
                     &PatientDetailView::openOrder);
             connect(card, &PatientHistoryCard::followUpRequested, this,
                     &PatientDetailView::startFollowUp);
-            m_historyColumn->addWidget(card);
+            m_historyStates->column()->addWidget(card);
             m_cards.append(card);
         }
         syncFollowUp();
     }
-    m_historyStates->setCurrentWidget(m_historyList);
+    m_historyStates->showList();
 }
 
 void PatientDetailView::syncFollowUp() {

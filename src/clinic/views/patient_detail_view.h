@@ -5,11 +5,11 @@
 
 class QLabel;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace hc {
 
 class AvatarBadge;
+class ListStates;
 class PatientDetailState;
 class PatientHistoryCard;
 class RecordFollowUp;
@@ -30,7 +30,7 @@ public:
     QStackedWidget* profileArea() const { return m_profileStates; }
     StatePage* detailErrorCard() const { return m_detailError; }
     QWidget* profileCard() const { return m_profile; }
-    QStackedWidget* historyArea() const { return m_historyStates; }
+    ListStates* historyArea() const { return m_historyStates; }
     QLabel* historyCount() const { return m_historyCount; }
     QList<PatientHistoryCard*> historyCards() const { return m_cards; }
     // The profile's texts as shown: name, gender line, phone, the three visit figures, the
@@ -64,11 +64,7 @@ private:
     QList<QLabel*> m_visitValues;
     QLabel* m_diagnosisName = nullptr;
     QLabel* m_diagnosisText = nullptr;
-    QStackedWidget* m_historyStates = nullptr;
-    QWidget* m_historyLoading = nullptr;
-    QLabel* m_historyEmpty = nullptr;
-    QWidget* m_historyList = nullptr;
-    QVBoxLayout* m_historyColumn = nullptr;
+    ListStates* m_historyStates = nullptr;
     QLabel* m_historyCount = nullptr;
     QList<PatientHistoryCard*> m_cards;
     bool m_historyShown = false;

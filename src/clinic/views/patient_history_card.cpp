@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "ui/clamped_label.h"
 #include "ui/flow_layout.h"
+#include "ui/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,17 +11,6 @@
 #include <QVBoxLayout>
 
 namespace hc {
-
-namespace {
-
-QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 PatientHistoryCard::PatientHistoryCard(const PatientHistoryEntry& entry, QWidget* parent)
     : QFrame(parent), m_entry(entry) {

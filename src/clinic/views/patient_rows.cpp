@@ -2,6 +2,7 @@
 
 #include "ui/avatar_badge.h"
 #include "ui/clamped_label.h"
+#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -30,13 +31,6 @@ void addCell(QHBoxLayout* row, QWidget* cell, int column) {
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
     cell->setSizePolicy(policy);
     row->addWidget(cell, columnStretch[column]);
-}
-
-QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace

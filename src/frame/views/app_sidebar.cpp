@@ -2,6 +2,7 @@
 
 #include "core/request_layer.h"
 #include "frame/router.h"
+#include "ui/plain_label.h"
 #include "ui/popup_menu.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
@@ -57,10 +58,9 @@ QPixmap initialBadge(const QString& initial, const QFont& base, qreal dpr) {
     return pm;
 }
 
-QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
+// Clicks go through to the entry the label sits on.
+QLabel* passiveLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    QLabel* label = plainLabel(text, objectName, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -83,8 +83,8 @@ AppSidebar::AppSidebar(Router& router, RequestLayer& requests, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildEntries());
     layout->addWidget(scroll, 1);
-    auto* footer = plainLabel(QStringLiteral("专业中医诊疗 · 安全开方"),
-                              QStringLiteral("sidebarFooter"), this);
+    auto* footer = passiveLabel(QStringLiteral("专业中医诊疗 · 安全开方"),
+                                QStringLiteral("sidebarFooter"), this);
     footer->setAlignment(Qt::AlignCenter);
     layout->addWidget(footer);
 
@@ -112,8 +112,8 @@ QWidget* AppSidebar::buildUserBlock() {
     row->addWidget(m_avatar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = plainLabel(QString(), QStringLiteral("userName"), m_userBlock);
-    m_title = plainLabel(QString(), QStringLiteral("userTitle"), m_userBlock);
+    m_name = passiveLabel(QString(), QStringLiteral("userName"), m_userBlock);
+    m_title = passiveLabel(QString(), QStringLiteral("userTitle"), m_userBlock);
     texts->addWidget(m_name);
     texts->addWidget(m_title);
     row->addLayout(texts, 1);
@@ -134,7 +134,7 @@ QWidget* AppSidebar::buildEntries() {
     layout->setSpacing(2);
     for (const SidebarGroup& group : sidebarGroups()) {
         if (!group.heading.isEmpty()) {
-            auto* heading = plainLabel(group.heading, QStringLiteral("sidebarHeading"), list);
+            auto* heading = passiveLabel(group.heading, QStringLiteral("sidebarHeading"), list);
             layout->addSpacing(10);
             layout->addWidget(heading);
         }
@@ -160,9 +160,9 @@ QPushButton* AppSidebar::buildEntry(const SidebarEntry& entry, QWidget* parent) 
     icon->setObjectName(QStringLiteral("entryIcon"));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
-    row->addWidget(plainLabel(entry.label, QStringLiteral("entryLabel"), button), 1);
+    row->addWidget(passiveLabel(entry.label, QStringLiteral("entryLabel"), button), 1);
     if (!entry.badge.isEmpty()) {
-        auto* badge = plainLabel(entry.badge, QStringLiteral("entryBadge"), button);
+        auto* badge = passiveLabel(entry.badge, QStringLiteral("entryBadge"), button);
         badge->setFixedHeight(18);
         badge->setAlignment(Qt::AlignCenter);
         row->addWidget(badge, 0, Qt::AlignVCenter);

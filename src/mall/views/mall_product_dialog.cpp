@@ -5,6 +5,7 @@
 #include "mall/views/product_picture.h"
 #include "ui/activatable_row.h"
 #include "ui/busy_button.h"
+#include "ui/plain_label.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 
@@ -18,10 +19,8 @@ namespace hc {
 
 namespace {
 
-QLabel* plainLabel(const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
+QLabel* wrappedLabel(const QString& objectName, QWidget* parent) {
+    QLabel* label = plainLabel(QString(), objectName, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -30,14 +29,14 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent) {
 
 MallProductDialog::MallProductDialog(QWidget* host)
     : BaseModal(host), m_picture(new ProductPicture(10)),
-      m_name(plainLabel(QStringLiteral("detailName"), nullptr)),
-      m_subtitle(plainLabel(QStringLiteral("detailSubtitle"), nullptr)),
-      m_pointsTag(plainLabel(QStringLiteral("detailTag"), nullptr)),
-      m_stockTag(plainLabel(QStringLiteral("detailTag"), nullptr)),
-      m_description(plainLabel(QStringLiteral("detailText"), nullptr)),
+      m_name(wrappedLabel(QStringLiteral("detailName"), nullptr)),
+      m_subtitle(wrappedLabel(QStringLiteral("detailSubtitle"), nullptr)),
+      m_pointsTag(wrappedLabel(QStringLiteral("detailTag"), nullptr)),
+      m_stockTag(wrappedLabel(QStringLiteral("detailTag"), nullptr)),
+      m_description(wrappedLabel(QStringLiteral("detailText"), nullptr)),
       m_minus(new QPushButton(QStringLiteral("−"))), m_quantityLabel(new QLabel),
       m_plus(new QPushButton(QStringLiteral("+"))),
-      m_total(plainLabel(QStringLiteral("detailTotal"), nullptr)),
+      m_total(wrappedLabel(QStringLiteral("detailTotal"), nullptr)),
       m_order(new BusyButton(QString())) {
     applyMallStyle(this);
     setTitle(QStringLiteral("商品详情"));
@@ -67,7 +66,7 @@ MallProductDialog::MallProductDialog(QWidget* host)
     column->addLayout(tags);
 
     column->addSpacing(4);
-    auto* descriptionHeading = plainLabel(QStringLiteral("detailHeading"), body);
+    auto* descriptionHeading = wrappedLabel(QStringLiteral("detailHeading"), body);
     descriptionHeading->setText(QStringLiteral("商品说明"));
     column->addWidget(descriptionHeading);
     column->addWidget(m_description);
@@ -87,7 +86,7 @@ MallProductDialog::MallProductDialog(QWidget* host)
 
     auto* stepper = new QHBoxLayout;
     stepper->setSpacing(8);
-    auto* quantityCaption = plainLabel(QStringLiteral("detailHeading"), body);
+    auto* quantityCaption = wrappedLabel(QStringLiteral("detailHeading"), body);
     quantityCaption->setText(QStringLiteral("数量"));
     m_minus->setObjectName(QStringLiteral("stepperButton"));
     m_minus->setAccessibleName(QStringLiteral("减少数量"));

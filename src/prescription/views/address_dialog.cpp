@@ -54,9 +54,9 @@ SavedAddressPicker::SavedAddressPicker(QWidget* host)
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
     m_states->addWidget(centred(
-        new Spinner(24), formLabel(QStringLiteral("正在加载地址..."), QStringLiteral("rxMuted"))));
+        new Spinner(24), plainLabel(QStringLiteral("正在加载地址..."), QStringLiteral("rxMuted"))));
     m_states->addWidget(
-        centred(formLabel(QStringLiteral("暂无保存的地址"), QStringLiteral("rxMuted"))));
+        centred(plainLabel(QStringLiteral("暂无保存的地址"), QStringLiteral("rxMuted"))));
     m_states->addWidget(listBox);
     bodyLayout()->addWidget(m_states);
     auto* cancel = new QPushButton(QStringLiteral("取消"));
@@ -86,11 +86,11 @@ void SavedAddressPicker::showAddresses(const QList<Address>& addresses) {
         auto* head = new QHBoxLayout;
         head->setSpacing(8);
         if (address.is_default)
-            head->addWidget(formLabel(QStringLiteral("默认"), QStringLiteral("rxDefaultTag")));
-        head->addWidget(formLabel(address.recipient_name, QStringLiteral("rxPrimary")));
-        head->addWidget(formLabel(address.recipient_phone, QStringLiteral("rxLine")));
+            head->addWidget(plainLabel(QStringLiteral("默认"), QStringLiteral("rxDefaultTag")));
+        head->addWidget(plainLabel(address.recipient_name, QStringLiteral("rxPrimary")));
+        head->addWidget(plainLabel(address.recipient_phone, QStringLiteral("rxLine")));
         head->addStretch(1);
-        auto* full = formLabel(address.fullAddress(), QStringLiteral("rxLine"));
+        auto* full = plainLabel(address.fullAddress(), QStringLiteral("rxLine"));
         full->setWordWrap(true);
         auto* column = new QVBoxLayout(entry);
         column->setContentsMargins(14, 10, 14, 10);

@@ -33,7 +33,7 @@ ConfirmSheet::ConfirmSheet(QWidget* host)
     : BaseModal(host), m_summary(new QVBoxLayout), m_safety(new SafetyFindingsBlock),
       m_amounts(new QVBoxLayout),
       m_note(
-          formLabel(QStringLiteral("大客户免支付，提交后自动提交松岭"), QStringLiteral("rxNote"))),
+          plainLabel(QStringLiteral("大客户免支付，提交后自动提交松岭"), QStringLiteral("rxNote"))),
       m_cancel(new QPushButton(QStringLiteral("取消"))), m_confirm(new QPushButton) {
     applyFormStyle(this);
     setTitle(QStringLiteral("确认提交处方"));
@@ -71,10 +71,10 @@ void ConfirmSheet::addRow(QVBoxLayout* layout, const QString& caption, const QSt
     row->setAttribute(Qt::WA_StyledBackground, layout == m_summary);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 9, 0, 9);
-    line->addWidget(formLabel(caption, QStringLiteral("rxSheetCaption")));
+    line->addWidget(plainLabel(caption, QStringLiteral("rxSheetCaption")));
     line->addStretch(1);
     line->addWidget(
-        formLabel(value, total ? QStringLiteral("rxSheetTotal") : QStringLiteral("rxSheetValue")));
+        plainLabel(value, total ? QStringLiteral("rxSheetTotal") : QStringLiteral("rxSheetValue")));
     layout->addWidget(row);
     m_rows.append(caption + u'=' + value);
 }

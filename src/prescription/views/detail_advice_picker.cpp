@@ -1,6 +1,7 @@
 #include "prescription/views/detail_advice_picker.h"
 
 #include "prescription/detail_editor.h"
+#include "ui/plain_label.h"
 #include "ui/spinner.h"
 
 #include <QLabel>
@@ -11,10 +12,9 @@ namespace hc {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QString& objectName) {
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
+// Wrapped, and clicks go through to the choice the label sits on.
+QLabel* passiveLabel(const QString& text, const QString& objectName) {
+    QLabel* label = plainLabel(text, objectName);
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -39,7 +39,7 @@ void DetailAdvicePicker::render() {
     if (m_editor.isLoadingTemplates()) {
         column->addWidget(new Spinner(28), 0, Qt::AlignHCenter);
     } else if (m_editor.adviceTemplates().isEmpty()) {
-        auto* empty = plainLabel(QStringLiteral("暂无医嘱模板"), QStringLiteral("emptyHint"));
+        auto* empty = passiveLabel(QStringLiteral("暂无医嘱模板"), QStringLiteral("emptyHint"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);
     } else {
@@ -51,8 +51,8 @@ void DetailAdvicePicker::render() {
             auto* lines = new QVBoxLayout(entry);
             lines->setContentsMargins(12, 10, 12, 10);
             lines->setSpacing(4);
-            lines->addWidget(plainLabel(phrase.title, QStringLiteral("entryTitle")));
-            lines->addWidget(plainLabel(phrase.description, QStringLiteral("entryText")));
+            lines->addWidget(passiveLabel(phrase.title, QStringLiteral("entryTitle")));
+            lines->addWidget(passiveLabel(phrase.description, QStringLiteral("entryText")));
             entry->setMinimumHeight(lines->sizeHint().height());
             const QString description = phrase.description;
             connect(entry, &QPushButton::clicked, this, [this, description] {

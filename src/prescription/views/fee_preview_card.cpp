@@ -1,6 +1,7 @@
 #include "prescription/views/fee_preview_card.h"
 
 #include "prescription/detail_editor.h"
+#include "ui/plain_label.h"
 #include "ui/spinner.h"
 
 #include <QHBoxLayout>
@@ -8,17 +9,6 @@
 #include <QVBoxLayout>
 
 namespace hc {
-
-namespace {
-
-QLabel* plainLabel(const QString& text, const QString& objectName) {
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 FeePreviewCard::FeePreviewCard(DetailEditor& editor, bool showAll, QWidget* parent)
     : QFrame(parent), m_editor(editor), m_showAll(showAll),

@@ -57,9 +57,9 @@ QString lastLineWith(const QString& advice, const QString& prefix) {
 
 FormCard::FormCard(int index, const QString& title, const QString& emptyText, QWidget* parent)
     : ActivatableRow(parent),
-      m_index(formLabel(QString::number(index), QStringLiteral("rxCardIndex"))),
-      m_status(formLabel(QString(), QStringLiteral("rxStatus"))),
-      m_empty(formLabel(emptyText, QStringLiteral("rxEmpty"))), m_contentBox(new QWidget),
+      m_index(plainLabel(QString::number(index), QStringLiteral("rxCardIndex"))),
+      m_status(plainLabel(QString(), QStringLiteral("rxStatus"))),
+      m_empty(plainLabel(emptyText, QStringLiteral("rxEmpty"))), m_contentBox(new QWidget),
       m_content(new QVBoxLayout(m_contentBox)) {
     setObjectName(QStringLiteral("rxCard"));
     setAttribute(Qt::WA_StyledBackground);
@@ -71,7 +71,7 @@ FormCard::FormCard(int index, const QString& title, const QString& emptyText, QW
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(m_index);
-    head->addWidget(formLabel(title, QStringLiteral("rxCardTitle")));
+    head->addWidget(plainLabel(title, QStringLiteral("rxCardTitle")));
     head->addStretch(1);
     head->addWidget(m_status);
 
@@ -113,10 +113,10 @@ bool FormCard::contentShown() const {
 
 PatientCard::PatientCard(QWidget* parent)
     : FormCard(1, QStringLiteral("患者信息"), QStringLiteral("点击添加患者信息"), parent),
-      m_name(formLabel(QString(), QStringLiteral("rxPrimary"))),
-      m_phone(formLabel(QString(), QStringLiteral("rxLine"))),
-      m_symptoms(formLabel(QString(), QStringLiteral("rxLine"))),
-      m_syndrome(formLabel(QString(), QStringLiteral("rxLine"))) {
+      m_name(plainLabel(QString(), QStringLiteral("rxPrimary"))),
+      m_phone(plainLabel(QString(), QStringLiteral("rxLine"))),
+      m_symptoms(plainLabel(QString(), QStringLiteral("rxLine"))),
+      m_syndrome(plainLabel(QString(), QStringLiteral("rxLine"))) {
     for (QLabel* label : {m_name, m_phone, m_symptoms, m_syndrome}) {
         label->setWordWrap(true);
         content()->addWidget(label);
@@ -153,9 +153,9 @@ QStringList PatientCard::lines() const {
 
 DeliveryCard::DeliveryCard(QWidget* parent)
     : FormCard(2, QStringLiteral("收货信息"), QStringLiteral("点击添加收货地址"), parent),
-      m_receiver(formLabel(QString(), QStringLiteral("rxPrimary"))),
-      m_region(formLabel(QString(), QStringLiteral("rxLine"))),
-      m_detail(formLabel(QString(), QStringLiteral("rxLine"))) {
+      m_receiver(plainLabel(QString(), QStringLiteral("rxPrimary"))),
+      m_region(plainLabel(QString(), QStringLiteral("rxLine"))),
+      m_detail(plainLabel(QString(), QStringLiteral("rxLine"))) {
     for (QLabel* label : {m_receiver, m_region, m_detail}) {
         label->setWordWrap(true);
         content()->addWidget(label);
@@ -182,17 +182,17 @@ QStringList DeliveryCard::lines() const {
 
 HerbsCard::HerbsCard(QWidget* parent)
     : FormCard(3, QStringLiteral("药材信息"), QStringLiteral("点击选择药材"), parent),
-      m_pharmacy(formLabel(QString(), QStringLiteral("rxLine"))),
-      m_count(formLabel(QString(), QStringLiteral("rxFigure"))),
-      m_weight(formLabel(QString(), QStringLiteral("rxFigure"))), m_chipBox(new QWidget),
+      m_pharmacy(plainLabel(QString(), QStringLiteral("rxLine"))),
+      m_count(plainLabel(QString(), QStringLiteral("rxFigure"))),
+      m_weight(plainLabel(QString(), QStringLiteral("rxFigure"))), m_chipBox(new QWidget),
       m_chips(new FlowLayout(m_chipBox, 6)) {
     auto* figures = new QHBoxLayout;
     figures->setSpacing(6);
     figures->addWidget(m_count);
-    figures->addWidget(formLabel(QStringLiteral("已选药材"), QStringLiteral("rxCaption")));
+    figures->addWidget(plainLabel(QStringLiteral("已选药材"), QStringLiteral("rxCaption")));
     figures->addSpacing(24);
     figures->addWidget(m_weight);
-    figures->addWidget(formLabel(QStringLiteral("药材总量"), QStringLiteral("rxCaption")));
+    figures->addWidget(plainLabel(QStringLiteral("药材总量"), QStringLiteral("rxCaption")));
     figures->addStretch(1);
     content()->addWidget(m_pharmacy);
     content()->addLayout(figures);
@@ -217,12 +217,12 @@ void HerbsCard::render(const PrescriptionForm& form) {
     const qsizetype total = draft.selectedMedicines.size();
     for (qsizetype i = 0; i < std::min<qsizetype>(total, shownHerbs); ++i) {
         const MedicineItem& item = draft.selectedMedicines.at(i);
-        m_chips->addWidget(formLabel(item.name + u' ' + number(item.dosage) + item.unit,
-                                     QStringLiteral("rxChip")));
+        m_chips->addWidget(plainLabel(item.name + u' ' + number(item.dosage) + item.unit,
+                                      QStringLiteral("rxChip")));
     }
     if (total > shownHerbs)
         m_chips->addWidget(
-            formLabel(QStringLiteral("+%1").arg(total - shownHerbs), QStringLiteral("rxChip")));
+            plainLabel(QStringLiteral("+%1").arg(total - shownHerbs), QStringLiteral("rxChip")));
 }
 
 QStringList HerbsCard::chips() const {
@@ -242,10 +242,10 @@ QString HerbsCard::figures() const {
 
 DetailsCard::DetailsCard(QWidget* parent)
     : FormCard(4, QStringLiteral("开方详情"), QStringLiteral("点击设置开方详情"), parent),
-      m_form(formLabel(QString(), QStringLiteral("rxPrimary"))),
-      m_processing(formLabel(QString(), QStringLiteral("rxLine"))),
-      m_mode(formLabel(QString(), QStringLiteral("rxLine"))),
-      m_advice(formLabel(QString(), QStringLiteral("rxLine"))) {
+      m_form(plainLabel(QString(), QStringLiteral("rxPrimary"))),
+      m_processing(plainLabel(QString(), QStringLiteral("rxLine"))),
+      m_mode(plainLabel(QString(), QStringLiteral("rxLine"))),
+      m_advice(plainLabel(QString(), QStringLiteral("rxLine"))) {
     for (QLabel* label : {m_form, m_processing, m_mode, m_advice}) {
         label->setWordWrap(true);
         content()->addWidget(label);

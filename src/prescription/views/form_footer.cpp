@@ -24,7 +24,7 @@ QWidget* feeCell(const QString& caption, QLabel* value) {
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(formLabel(caption, QStringLiteral("rxFeeCaption")));
+    column->addWidget(plainLabel(caption, QStringLiteral("rxFeeCaption")));
     column->addWidget(value);
     return cell;
 }
@@ -32,13 +32,13 @@ QWidget* feeCell(const QString& caption, QLabel* value) {
 } // namespace
 
 FeeStrip::FeeStrip(QWidget* parent)
-    : QFrame(parent), m_medicine(formLabel(QString(), QStringLiteral("rxFeeValue"))),
-      m_shipping(formLabel(QString(), QStringLiteral("rxFeeValue"))),
-      m_processing(formLabel(QString(), QStringLiteral("rxFeeValue"))), m_packagingCell(nullptr),
-      m_packaging(formLabel(QString(), QStringLiteral("rxFeeValue"))), m_corporate(new QWidget),
+    : QFrame(parent), m_medicine(plainLabel(QString(), QStringLiteral("rxFeeValue"))),
+      m_shipping(plainLabel(QString(), QStringLiteral("rxFeeValue"))),
+      m_processing(plainLabel(QString(), QStringLiteral("rxFeeValue"))), m_packagingCell(nullptr),
+      m_packaging(plainLabel(QString(), QStringLiteral("rxFeeValue"))), m_corporate(new QWidget),
       m_payment(new QWidget), m_methods(new QHBoxLayout),
       m_delegateHint(
-          formLabel(QStringLiteral("发送二维码或链接给患者微信支付"), QStringLiteral("rxMuted"))) {
+          plainLabel(QStringLiteral("发送二维码或链接给患者微信支付"), QStringLiteral("rxMuted"))) {
     setObjectName(QStringLiteral("rxPanel"));
     setAttribute(Qt::WA_StyledBackground);
     m_medicine->setToolTip(QStringLiteral("双击切换显示"));
@@ -57,15 +57,15 @@ FeeStrip::FeeStrip(QWidget* parent)
     corporateRow->setContentsMargins(0, 0, 0, 0);
     corporateRow->setSpacing(12);
     corporateRow->addWidget(
-        formLabel(QStringLiteral("企业大客户免支付"), QStringLiteral("rxPrimary")));
+        plainLabel(QStringLiteral("企业大客户免支付"), QStringLiteral("rxPrimary")));
     corporateRow->addWidget(
-        formLabel(QStringLiteral("提交后自动提交松岭，等待接方"), QStringLiteral("rxMuted")));
+        plainLabel(QStringLiteral("提交后自动提交松岭，等待接方"), QStringLiteral("rxMuted")));
     corporateRow->addStretch(1);
 
     auto* paymentRow = new QHBoxLayout(m_payment);
     paymentRow->setContentsMargins(0, 0, 0, 0);
     paymentRow->setSpacing(12);
-    paymentRow->addWidget(formLabel(QStringLiteral("支付方式"), QStringLiteral("rxCaption")));
+    paymentRow->addWidget(plainLabel(QStringLiteral("支付方式"), QStringLiteral("rxCaption")));
     m_methods->setSpacing(8);
     paymentRow->addLayout(m_methods);
     paymentRow->addWidget(m_delegateHint);
@@ -148,12 +148,12 @@ QStringList FeeStrip::fees() const {
 // ---- pay bar ---------------------------------------------------------------------------------
 
 PayBar::PayBar(QWidget* parent)
-    : QFrame(parent), m_hint(formLabel(QString(), QStringLiteral("rxHint"))),
+    : QFrame(parent), m_hint(plainLabel(QString(), QStringLiteral("rxHint"))),
       m_spinner(new Spinner(16)),
-      m_calculating(formLabel(QStringLiteral("正在计算费用..."), QStringLiteral("rxMuted"))),
-      m_totalCaption(formLabel(QStringLiteral("合计："), QStringLiteral("rxTotalCaption"))),
-      m_total(formLabel(QString(), QStringLiteral("rxTotal"))),
-      m_error(formLabel(QString(), QStringLiteral("rxHint"))),
+      m_calculating(plainLabel(QStringLiteral("正在计算费用..."), QStringLiteral("rxMuted"))),
+      m_totalCaption(plainLabel(QStringLiteral("合计："), QStringLiteral("rxTotalCaption"))),
+      m_total(plainLabel(QString(), QStringLiteral("rxTotal"))),
+      m_error(plainLabel(QString(), QStringLiteral("rxHint"))),
       m_retry(new QPushButton(QStringLiteral("重试"))), m_submit(new QPushButton) {
     setObjectName(QStringLiteral("rxPayBar"));
     setAttribute(Qt::WA_StyledBackground);

@@ -46,7 +46,7 @@ PharmacyReselection::PharmacyReselection(DraftStore& store, Feedback& feedback, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(12);
-    row->addWidget(formLabel(QStringLiteral("原药房已不可用，请选择复诊药房"), QString()), 1);
+    row->addWidget(plainLabel(QStringLiteral("原药房已不可用，请选择复诊药房"), QString()), 1);
     row->addWidget(m_selector);
     row->addWidget(m_reload);
 }
@@ -73,8 +73,8 @@ void PharmacyReselection::choose(int index) {
 // ---- patent ----------------------------------------------------------------------------------
 
 PatentCard::PatentCard(DraftStore& store, QWidget* parent)
-    : QFrame(parent), m_store(store), m_title(formLabel(QString(), QStringLiteral("rxPrimary"))),
-      m_steps(formLabel(QString(), QStringLiteral("rxMuted"))), m_days(new QSpinBox),
+    : QFrame(parent), m_store(store), m_title(plainLabel(QString(), QStringLiteral("rxPrimary"))),
+      m_steps(plainLabel(QString(), QStringLiteral("rxMuted"))), m_days(new QSpinBox),
       m_advice(new QPlainTextEdit) {
     setObjectName(QStringLiteral("rxPanel"));
     setAttribute(Qt::WA_StyledBackground);
@@ -90,17 +90,17 @@ PatentCard::PatentCard(DraftStore& store, QWidget* parent)
     });
     auto* days = new QHBoxLayout;
     days->setSpacing(10);
-    days->addWidget(formLabel(QStringLiteral("服用天数"), QStringLiteral("rxCaption")));
+    days->addWidget(plainLabel(QStringLiteral("服用天数"), QStringLiteral("rxCaption")));
     days->addWidget(m_days);
     days->addWidget(m_steps);
     days->addStretch(1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(10);
-    column->addWidget(formLabel(QStringLiteral("中成药复诊"), QStringLiteral("rxCardTitle")));
+    column->addWidget(plainLabel(QStringLiteral("中成药复诊"), QStringLiteral("rxCardTitle")));
     column->addWidget(m_title);
     column->addLayout(days);
-    column->addWidget(formLabel(QStringLiteral("医嘱"), QStringLiteral("rxCaption")));
+    column->addWidget(plainLabel(QStringLiteral("医嘱"), QStringLiteral("rxCaption")));
     column->addWidget(m_advice);
 }
 
@@ -127,7 +127,7 @@ void PatentCard::render(const PrescriptionForm& form) {
 // ---- pending herbs ---------------------------------------------------------------------------
 
 PendingNotice::PendingNotice(QWidget* parent)
-    : QFrame(parent), m_text(formLabel(QString(), QString())) {
+    : QFrame(parent), m_text(plainLabel(QString(), QString())) {
     setObjectName(QStringLiteral("rxAlert"));
     setAttribute(Qt::WA_StyledBackground);
     auto* button = new QPushButton(QStringLiteral("处理待核对药材"));
@@ -151,8 +151,8 @@ void PendingNotice::render(const PrescriptionForm& form) {
 
 PackagingRow::PackagingRow(QWidget* parent)
     : QFrame(parent),
-      m_alert(formLabel(QStringLiteral("原包装已变更或尚未核实，请选择本次发货包装。"),
-                        QStringLiteral("rxAlert"))),
+      m_alert(plainLabel(QStringLiteral("原包装已变更或尚未核实，请选择本次发货包装。"),
+                         QStringLiteral("rxAlert"))),
       m_button(new QPushButton) {
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setAccessibleName(QStringLiteral("包装方式"));

@@ -63,13 +63,6 @@ void applyFormStyle(QWidget* root) {
     root->setStyleSheet(QString::fromUtf8(formSheet));
 }
 
-QLabel* formLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 FormField captionedField(const QString& caption, bool required, QWidget* field) {
     FormField result;
     result.box = new QWidget;
@@ -84,7 +77,7 @@ FormField captionedField(const QString& caption, bool required, QWidget* field) 
     label->setTextFormat(Qt::RichText);
     label->setBuddy(field);
     field->setAccessibleName(caption);
-    result.error = formLabel(QString(), QStringLiteral("fieldError"), result.box);
+    result.error = plainLabel(QString(), QStringLiteral("fieldError"), result.box);
     result.error->hide();
     column->addWidget(label);
     column->addWidget(field);

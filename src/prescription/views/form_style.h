@@ -1,3 +1,4 @@
+#include "ui/plain_label.h"
 #pragma once
 
 class QLabel;
@@ -16,8 +17,5 @@ struct FormField {
 };
 FormField captionedField(const QString& caption, bool required, QWidget* field);
 void showFieldError(const FormField& field, const QString& error);
-
-// A label that reads its text as plain text.
-QLabel* formLabel(const QString& text, const QString& objectName, QWidget* parent = nullptr);
 
 } // namespace hc

@@ -20,7 +20,7 @@ PackagingDialog::PackagingDialog(DraftStore& store, DeliveryPackagingService& se
                                  QWidget* host)
     : BaseModal(host), m_store(store), m_service(service),
       m_refresh(new QPushButton(QStringLiteral("刷新"))),
-      m_notice(formLabel(QString(), QStringLiteral("rxWarnNote"))), m_list(new QVBoxLayout) {
+      m_notice(plainLabel(QString(), QStringLiteral("rxWarnNote"))), m_list(new QVBoxLayout) {
     applyFormStyle(this);
     setTitle(QStringLiteral("选择包装方式"));
     setSubtitle(QStringLiteral("每单选择一种，费用按单收取"));
@@ -103,11 +103,11 @@ void PackagingDialog::render() {
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
-        row->addWidget(formLabel(packaging.name, QStringLiteral("rxPrimary")));
+        row->addWidget(plainLabel(packaging.name, QStringLiteral("rxPrimary")));
         if (selected)
-            row->addWidget(formLabel(QStringLiteral("当前"), QStringLiteral("rxDefaultTag")));
+            row->addWidget(plainLabel(QStringLiteral("当前"), QStringLiteral("rxDefaultTag")));
         row->addStretch(1);
-        row->addWidget(formLabel(packagingFeeText(packaging.fee), QStringLiteral("rxLine")));
+        row->addWidget(plainLabel(packagingFeeText(packaging.fee), QStringLiteral("rxLine")));
         connect(entry, &ActivatableRow::triggered, this, [this, packaging] { choose(packaging); });
         m_list->addWidget(entry);
         m_entries.append(entry);

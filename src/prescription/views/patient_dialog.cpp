@@ -47,7 +47,7 @@ PatientDialog::PatientDialog(DraftStore& store, Feedback& feedback, QWidget* hos
       m_phone(lineField(QStringLiteral("请输入手机号码"))),
       m_symptoms(textField(QStringLiteral("请输入症候描述"))),
       m_syndrome(textField(QStringLiteral("请输入诊断或辨证内容"))),
-      m_replaceNote(formLabel(QString(), QStringLiteral("rxWarnNote"))),
+      m_replaceNote(plainLabel(QString(), QStringLiteral("rxWarnNote"))),
       m_replaceButton(new QPushButton(QStringLiteral("换一位患者"))), m_save(new QPushButton) {
     applyFormStyle(this);
     setMaskClosable(false); // a stray click must not lose what was typed
@@ -80,7 +80,7 @@ PatientDialog::PatientDialog(DraftStore& store, Feedback& feedback, QWidget* hos
     ageRow->setContentsMargins(0, 0, 0, 0);
     ageRow->setSpacing(8);
     ageRow->addWidget(m_age, 1);
-    ageRow->addWidget(formLabel(QStringLiteral("岁"), QStringLiteral("rxLine")));
+    ageRow->addWidget(plainLabel(QStringLiteral("岁"), QStringLiteral("rxLine")));
 
     m_nameField = captionedField(QStringLiteral("患者姓名"), true, m_name);
     m_ageField = captionedField(QStringLiteral("年龄"), true, ageBox);

@@ -53,7 +53,7 @@ PrescriptionView::PrescriptionView(const ViewContext& context, const RouteLocati
                                         context.app.priceMultiplier(), context.feedback, this)),
       m_clinics(std::make_unique<ClinicService>(context.app.service())),
       m_packagings(std::make_unique<DeliveryPackagingService>(context.app.service())),
-      m_progressText(formLabel(QString(), QStringLiteral("rxProgressText"))),
+      m_progressText(plainLabel(QString(), QStringLiteral("rxProgressText"))),
       m_progress(new QProgressBar), m_reset(new QPushButton(QStringLiteral("重置"))),
       m_states(new QStackedWidget) {
     setObjectName(QStringLiteral("pageBackground"));

@@ -95,12 +95,4 @@ QWidget* makeEmptyState(const QString& icon, const QString& title, const QString
     return page;
 }
 
-QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(objectName);
-    return label;
-}
-
 } // namespace hc

@@ -1,3 +1,4 @@
+#include "ui/plain_label.h"
 #pragma once
 
 class QLabel;
@@ -15,7 +16,5 @@ QLabel* makeTag(const QString& text, const QString& tone, QWidget* parent = null
 // The empty state: an icon, a title and an optional hint, centred.
 QWidget* makeEmptyState(const QString& icon, const QString& title, const QString& hint,
                         QWidget* parent = nullptr);
-// A label that never reads its text as rich text.
-QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent = nullptr);
 
 } // namespace hc

@@ -1,5 +1,6 @@
 #include "settings/views/address_card.h"
 
+#include "ui/plain_label.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 
@@ -12,13 +13,6 @@
 namespace hc {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QToolButton* iconButton(const QString& icon, const QString& title, QWidget* parent) {
     auto* button = new QToolButton(parent);

@@ -1,6 +1,7 @@
 #include "window/views/title_bar.h"
 
 #include "app/app_context.h"
+#include "ui/plain_label.h"
 #include "ui/svg_icon.h"
 #include "ui/view_context.h"
 #include "window/app_activity.h"
@@ -29,13 +30,6 @@ std::function<void()> closeAction(const ViewContext& context) {
     };
 }
 
-QLabel* barLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 TitleBar::TitleBar(const ViewContext& context, QWidget* parent)
@@ -53,16 +47,17 @@ TitleBar::TitleBar(const ViewContext& context, QWidget* parent)
     m_logo = new QLabel(m_brand);
     m_logo->setFixedSize(20, 20);
     brandRow->addWidget(m_logo);
-    brandRow->addWidget(barLabel(QStringLiteral("禾川云方"), QStringLiteral("brandName"), m_brand));
+    brandRow->addWidget(
+        plainLabel(QStringLiteral("禾川云方"), QStringLiteral("brandName"), m_brand));
     row->addWidget(m_brand);
-    m_separator = barLabel(QString(), QStringLiteral("titleSeparator"), this);
+    m_separator = plainLabel(QString(), QStringLiteral("titleSeparator"), this);
     m_separator->setFixedSize(1, 14);
     row->addWidget(m_separator);
-    m_title = barLabel(QString(), QStringLiteral("barTitle"), this);
+    m_title = plainLabel(QString(), QStringLiteral("barTitle"), this);
     row->addWidget(m_title);
     if (context.app.settings().demoMode)
-        row->addWidget(barLabel(QStringLiteral("Mock 数据"), QStringLiteral("demoBadge"), this), 0,
-                       Qt::AlignVCenter);
+        row->addWidget(plainLabel(QStringLiteral("Mock 数据"), QStringLiteral("demoBadge"), this),
+                       0, Qt::AlignVCenter);
     row->addStretch(1);
     m_controls = new QHBoxLayout;
     m_controls->setSpacing(8);

@@ -1,4 +1,5 @@
 #include "workbench/views/chat_style.h"
+#include "ui/plain_label.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -53,10 +54,7 @@ void applyChatStyle(QWidget* root) {
 }
 
 QLabel* chatTextLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel* label = plainLabel(text, objectName, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setCursor(Qt::IBeamCursor);

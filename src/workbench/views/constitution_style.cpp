@@ -1,4 +1,5 @@
 #include "workbench/views/constitution_style.h"
+#include "ui/plain_label.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -43,11 +44,8 @@ void applyConstitutionStyle(QWidget* widget) {
 }
 
 QLabel* assessmentLabel(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, objectName, parent);
     label->setWordWrap(true);
-    label->setText(text);
     return label;
 }
 

@@ -4,23 +4,13 @@
 #include "clinic/records_presentation.h"
 #include "core/formats.h"
 #include "ui/avatar_badge.h"
+#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace hc {
-
-namespace {
-
-QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 WorkbenchRecentRow::WorkbenchRecentRow(const RecordListItem& record, QWidget* parent)
     : ActivatableRow(parent), m_id(record.id) {

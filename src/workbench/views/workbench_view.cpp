@@ -7,7 +7,8 @@
 #include "frame/router.h"
 #include "frame/views/view_registry.h"
 #include "settings/profile_store.h"
-#include "ui/spinner.h"
+#include "ui/list_states.h"
+#include "ui/plain_label.h"
 #include "ui/stat_tiles.h"
 #include "ui/view_context.h"
 #include "workbench/views/workbench_chart.h"
@@ -20,19 +21,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace hc {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QFrame* card(const char* objectName, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -187,23 +180,7 @@ QWidget* WorkbenchView::buildRecent() {
     heading->addWidget(all);
     column->addLayout(heading);
 
-    m_recentStates = new QStackedWidget(frame);
-    m_recentLoading = new QWidget(m_recentStates);
-    auto* spinnerRow = new QHBoxLayout(m_recentLoading);
-    spinnerRow->setContentsMargins(0, 28, 0, 28);
-    spinnerRow->addStretch(1);
-    spinnerRow->addWidget(new Spinner(28, m_recentLoading));
-    spinnerRow->addStretch(1);
-    m_recentEmpty = plainLabel(QStringLiteral("暂无处方记录"), "historyEmpty", m_recentStates);
-    m_recentEmpty->setAlignment(Qt::AlignCenter);
-    m_recentEmpty->setMinimumHeight(96);
-    m_recentList = new QWidget(m_recentStates);
-    m_recentColumn = new QVBoxLayout(m_recentList);
-    m_recentColumn->setContentsMargins(0, 0, 0, 0);
-    m_recentColumn->setSpacing(4);
-    m_recentStates->addWidget(m_recentLoading);
-    m_recentStates->addWidget(m_recentEmpty);
-    m_recentStates->addWidget(m_recentList);
+    m_recentStates = new ListStates(QStringLiteral("暂无处方记录"), 4, frame);
     column->addWidget(m_recentStates);
     return frame;
 }
@@ -220,7 +197,7 @@ void WorkbenchView::render() {
     m_figures->setLoading(loading);
     m_chart->setLoading(loading);
     if (loading) {
-        m_recentStates->setCurrentWidget(m_recentLoading);
+        m_recentStates->showLoading();
         return;
     }
     QStringList values;
@@ -229,18 +206,18 @@ void WorkbenchView::render() {
     m_figures->setValues(values);
     m_chart->setShares(m_overview->shares());
     if (m_overview->recent().isEmpty()) {
-        m_recentStates->setCurrentWidget(m_recentEmpty);
+        m_recentStates->showEmpty();
         return;
     }
     if (m_rows.isEmpty()) {
         for (const RecordListItem& record : m_overview->recent()) {
-            auto* row = new WorkbenchRecentRow(record, m_recentList);
+            auto* row = new WorkbenchRecentRow(record, m_recentStates->list());
             connect(row, &WorkbenchRecentRow::activated, this, &WorkbenchView::openRecord);
-            m_recentColumn->addWidget(row);
+            m_recentStates->column()->addWidget(row);
             m_rows.append(row);
         }
     }
-    m_recentStates->setCurrentWidget(m_recentList);
+    m_recentStates->showList();
 }
 
 void WorkbenchView::open(const QString& routeName) {

@@ -5,11 +5,10 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace hc {
 
+class ListStates;
 class StatTiles;
 class ViewRegistry;
 class WorkbenchChart;
@@ -30,8 +29,7 @@ public:
     StatTiles* figures() const { return m_figures; }
     WorkbenchChart* chart() const { return m_chart; }
     QList<QPushButton*> shortcuts() const { return m_shortcuts; }
-    QStackedWidget* recentArea() const { return m_recentStates; }
-    QLabel* recentEmpty() const { return m_recentEmpty; }
+    ListStates* recentArea() const { return m_recentStates; }
     QList<WorkbenchRecentRow*> recentRows() const { return m_rows; }
 
 private:
@@ -52,11 +50,7 @@ private:
     StatTiles* m_figures = nullptr;
     WorkbenchChart* m_chart = nullptr;
     QList<QPushButton*> m_shortcuts;
-    QStackedWidget* m_recentStates = nullptr;
-    QWidget* m_recentLoading = nullptr;
-    QLabel* m_recentEmpty = nullptr;
-    QWidget* m_recentList = nullptr;
-    QVBoxLayout* m_recentColumn = nullptr;
+    ListStates* m_recentStates = nullptr;
     QList<WorkbenchRecentRow*> m_rows;
 };
 

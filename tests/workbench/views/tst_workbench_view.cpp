@@ -5,6 +5,7 @@
 #include "frame/router.h"
 #include "shell/commands/shell_commands.h"
 #include "support/test_context.h"
+#include "ui/list_states.h"
 #include "ui/stat_tiles.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
@@ -125,8 +126,8 @@ private Q_SLOTS:
         });
         WorkbenchView view(s.view);
         QTRY_VERIFY(!view.figures()->isLoading());
-        QCOMPARE(view.recentArea()->currentWidget(), view.recentEmpty());
-        QCOMPARE(view.recentEmpty()->text(), QStringLiteral("暂无处方记录"));
+        QCOMPARE(view.recentArea()->currentWidget(), view.recentArea()->emptyLine());
+        QCOMPARE(view.recentArea()->emptyLine()->text(), QStringLiteral("暂无处方记录"));
         QCOMPARE(view.figures()->values(), QStringList(5, QStringLiteral("--")));
         QVERIFY(!view.chart()->showsChart());
     }
