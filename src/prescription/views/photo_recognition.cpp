@@ -56,11 +56,15 @@ QCoro::Task<std::optional<QList<RecognizedMedicine>>> PhotoRecognition::run() {
     m_result.reset();
     m_overlay->start();
     QPointer<RecognitionProgressOverlay> overlay = m_overlay;
-    const Result<RecognitionResult> result = co_await m_service.recognizePrescription(
-        picture->base64, [overlay](const QString& stage, double) {
-            if (overlay)
-                overlay->setStage(stage);
-        });
+    const PrescriptionOcrService::Progress showStage = [overlay](const QString& stage, double) {
+        if (overlay)
+            overlay->setStage(stage);
+    };
+    // The call stands alone: g++ 12 destroyed a callback built inside the co_await's operand
+    // twice, releasing the overlay's guard while the overlay lived.
+    QCoro::Task<Result<RecognitionResult>> recognizing =
+        m_service.recognizePrescription(picture->base64, showStage);
+    const Result<RecognitionResult> result = co_await std::move(recognizing);
     if (!self)
         co_return Herbs();
     m_overlay->finish();

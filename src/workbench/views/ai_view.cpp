@@ -90,7 +90,10 @@ AiView::AiView(const ViewContext& context, QWidget* parent, PictureChooser* choo
     connect(m_fill, &AssistantDraftFill::runningChanged, this, &AiView::refreshRecognizeButton);
 }
 
-AiView::~AiView() = default;
+// The recognition flow hangs on the window; it goes with the screen that made it.
+AiView::~AiView() {
+    delete m_recognition;
+}
 
 ChatHistoryDialog* AiView::historyDialog() const {
     return m_historyDialog;
