@@ -1,6 +1,7 @@
 #include "workbench/views/constitution_history_dialog.h"
 
 #include "ui/activatable_row.h"
+#include "ui/list_states.h"
 #include "ui/spinner.h"
 #include "ui/state_page.h"
 #include "ui/svg_icon.h"
@@ -38,8 +39,9 @@ void clear(QVBoxLayout* layout) {
 
 ConstitutionHistoryDialog::ConstitutionHistoryDialog(ConstitutionHistory& history, QWidget* host)
     : BaseModal(host), m_history(history), m_back(new QToolButton), m_states(new QStackedWidget),
-      m_loading(new QWidget), m_error(new StatePage(QStringLiteral("error"), theme::danger,
-                                                    QString(), QStringLiteral("重试"))),
+      m_loading(centredSpinner(nullptr)),
+      m_error(
+          new StatePage(QStringLiteral("error"), theme::danger, QString(), QStringLiteral("重试"))),
       m_empty(new StatePage(QStringLiteral("clock"), theme::textTertiary,
                             QStringLiteral("暂无历史体检"))),
       m_listPage(new QWidget), m_list(new QVBoxLayout(m_listPage)), m_detailPage(new QWidget),
@@ -59,10 +61,6 @@ ConstitutionHistoryDialog::ConstitutionHistoryDialog(ConstitutionHistory& histor
     iconLayout()->addWidget(m_back);
     connect(m_back, &QToolButton::clicked, &m_history, &ConstitutionHistory::backToList);
 
-    auto* spinnerRow = new QHBoxLayout(m_loading);
-    spinnerRow->addStretch(1);
-    spinnerRow->addWidget(new Spinner(28, m_loading));
-    spinnerRow->addStretch(1);
     m_loading->setMinimumHeight(200);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(10);

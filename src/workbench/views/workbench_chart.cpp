@@ -1,12 +1,11 @@
 #include "workbench/views/workbench_chart.h"
 
-#include "ui/spinner.h"
+#include "ui/list_states.h"
 #include "ui/theme.h"
 
 #include <QChart>
-#include <QGraphicsLayout>
 #include <QChartView>
-#include <QHBoxLayout>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -34,11 +33,7 @@ WorkbenchChart::WorkbenchChart(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_states);
 
-    m_loading = new QWidget(m_states);
-    auto* spinnerRow = new QHBoxLayout(m_loading);
-    spinnerRow->addStretch(1);
-    spinnerRow->addWidget(new Spinner(28, m_loading));
-    spinnerRow->addStretch(1);
+    m_loading = centredSpinner(m_states);
 
     m_empty = new QLabel(QStringLiteral("暂无处方数据"), m_states);
     m_empty->setObjectName(QStringLiteral("chartEmpty"));
