@@ -82,10 +82,11 @@ void Feedback::answerConfirm(bool confirmed) {
     Q_EMIT m_confirmSettled.fired();
 }
 
-void Feedback::showBusy(const QString& message) {
+quint64 Feedback::showBusy(const QString& message) {
     m_busy = true;
     m_busyMessage = message;
     Q_EMIT busyChanged(true, message);
+    return ++m_busyTicket;
 }
 
 void Feedback::hideBusy() {
@@ -93,6 +94,29 @@ void Feedback::hideBusy() {
         return;
     m_busy = false;
     Q_EMIT busyChanged(false, m_busyMessage);
+}
+
+void Feedback::hideBusy(quint64 ticket) {
+    if (ticket == m_busyTicket)
+        hideBusy();
+}
+
+BusyScope::BusyScope(Feedback& feedback, const QString& message, QObject* owner)
+    : m_feedback(&feedback), m_ticket(feedback.showBusy(message)) {
+    if (owner)
+        m_ownerGone =
+            QObject::connect(owner, &QObject::destroyed, &feedback, [this] { release(); });
+}
+
+BusyScope::~BusyScope() {
+    release();
+}
+
+void BusyScope::release() {
+    QObject::disconnect(m_ownerGone);
+    if (m_feedback && m_ticket != 0)
+        m_feedback->hideBusy(m_ticket);
+    m_ticket = 0;
 }
 
 void Feedback::attachHost(QObject* host) {

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace hc {
@@ -55,8 +56,11 @@ public:
     // The host's answer to the open confirmation.
     void answerConfirm(bool confirmed);
 
-    void showBusy(const QString& message);
+    // Each showing gets a ticket; hiding with a ticket hides only that showing, so an older
+    // piece of work ending cannot take down a newer one's overlay.
+    quint64 showBusy(const QString& message);
     void hideBusy();
+    void hideBusy(quint64 ticket);
     bool busy() const { return m_busy; }
     QString busyMessage() const { return m_busyMessage; }
 
@@ -78,6 +82,25 @@ private:
     Notifier m_confirmSettled;
     bool m_busy = false;
     QString m_busyMessage;
+    quint64 m_busyTicket = 0;
+};
+
+// Shows the busy overlay for as long as it lives: however the waiting coroutine ends, and when
+// the object the work belongs to is destroyed first, the overlay goes.
+class BusyScope final {
+public:
+    BusyScope(Feedback& feedback, const QString& message, QObject* owner = nullptr);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+    // Hides the overlay now, before the scope ends.
+    void release();
+
+private:
+    QPointer<Feedback> m_feedback;
+    QMetaObject::Connection m_ownerGone;
+    quint64 m_ticket = 0;
 };
 
 } // namespace hc
