@@ -1,0 +1,106 @@
+// Walks the workstation on the demo backend and ends the session (the token revoked, the next
+// call answers 401) at every screen, dialog and wait; what the old session opened must go with it.
+#include "support/screen_walk.h"
+#include "support/workstation.h"
+
+#include "core/auth/auth_store.h"
+#include "frame/route_table.h"
+#include "frame/views/notice_area.h"
+#include "shell/main_window.h"
+#include "ui/overlay_widget.h"
+#include "window/views/window_frame.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace hc;
+using namespace hc::test;
+
+namespace {
+
+// What is left of the old session over the sign-in screen; empty when nothing is.
+QStringList leftovers(Workstation& w) {
+    QStringList found;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != &w.window())
+            found << QStringLiteral("window %1").arg(QString::fromLatin1(top->metaObject()->className()));
+    for (OverlayWidget* layer : w.window().findChildren<OverlayWidget*>()) {
+        if (!layer->isVisible() || qobject_cast<NoticeArea*>(layer) ||
+            qobject_cast<WindowFrame*>(layer))
+            continue;
+        found << QStringLiteral("layer %1").arg(QString::fromLatin1(layer->metaObject()->className()));
+    }
+    if (w.feedback().busy())
+        found << QStringLiteral("busy \"%1\"").arg(w.feedback().busyMessage());
+    if (w.feedback().confirmOpen())
+        found << QStringLiteral("a confirmation");
+    if (QApplication::activePopupWidget())
+        found << QStringLiteral("a popup");
+    return found;
+}
+
+bool atSignIn(Workstation& w) {
+    return w.router().current().name() == routeNames::login;
+}
+
+} // namespace
+
+class TestSessionEndTour : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_visited = 0; }
+
+    void sessionEndsAnywhere_data() {
+        QTest::addColumn<int>("point");
+        QTest::addColumn<bool>("held");
+        const QList<WalkPoint>& walk = screenWalk();
+        for (int i = 0; i < walk.size(); ++i) {
+            QTest::newRow(qPrintable(walk.at(i).name)) << i << false;
+            QTest::newRow(qPrintable(walk.at(i).name + QStringLiteral(" (reply held)"))) << i
+                                                                                       << true;
+        }
+    }
+
+    // The session ends at the point; with `held`, while the point's own replies are on their way
+    // (they arrive after the end, as a reply the service already acted on does).
+    void sessionEndsAnywhere() {
+        QFETCH(int, point);
+        QFETCH(bool, held);
+        const WalkPoint& at = screenWalk().at(point);
+        Workstation w;
+        QVERIFY(w.signIn());
+        if (held) {
+            QVERIFY(w.go(at.route, at.params));
+            w.replies().hold(true);
+        }
+        QVERIFY2(visit(w, at), qPrintable(at.name + QStringLiteral(" did not open")));
+        w.replies().hold(false);
+        ++m_visited;
+
+        w.revokeSession();
+        // A call of the session's own, as any screen's next call would be.
+        w.app().auth().refreshUserInfo();
+        QVERIFY(w.waitUntil([&] { return atSignIn(w); }));
+        QTRY_COMPARE(leftovers(w), QStringList());
+
+        // The replies of the ended session arrive now and change nothing.
+        w.replies().release();
+        QTest::qWait(200);
+        QVERIFY(atSignIn(w));
+        QCOMPARE(leftovers(w), QStringList());
+
+        w.restoreService();
+        QVERIFY(w.signIn());
+        QVERIFY(visit(w, at));
+        leave(w);
+    }
+
+    void cleanupTestCase() { qInfo("session ended at %d points", m_visited); }
+
+private:
+    int m_visited = 0;
+};
+
+QTEST_MAIN(TestSessionEndTour)
+#include "tst_session_end_tour.moc"

@@ -1,0 +1,196 @@
+#include "support/screen_walk.h"
+
+#include "frame/route_table.h"
+#include "mall/views/mall_product_card.h"
+#include "mall/views/mall_view.h"
+#include "prescription/views/detail_editor_view.h"
+#include "prescription/views/phrase_templates_view.h"
+#include "prescription/views/prescription_templates_view.h"
+#include "prescription/views/prescription_view.h"
+#include "prescription/views/signature_card.h"
+#include "settings/views/address_management_view.h"
+#include "settings/views/settings_view.h"
+#include "shell/main_window.h"
+#include "support/workstation.h"
+#include "ui/base_modal.h"
+#include "workbench/views/ai_view.h"
+#include "workbench/views/constitution_panel.h"
+
+#include <QPushButton>
+
+namespace hc::test {
+
+namespace {
+
+template <typename Screen> Screen* shown(Workstation& w) {
+    Screen* found = nullptr;
+    w.waitUntil([&] {
+        for (Screen* screen : w.window().findChildren<Screen*>()) {
+            if (screen->isVisible()) {
+                found = screen;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+// Waits until a dialog of this type is open over the window.
+template <typename Dialog> bool opened(Workstation& w) {
+    return w.waitUntil(
+        [&] {
+            for (Dialog* dialog : w.window().findChildren<Dialog*>())
+                if (dialog->isVisible())
+                    return true;
+            return false;
+        },
+        5000);
+}
+
+bool prescriptionForm(Workstation& w, void (PrescriptionView::*open)()) {
+    PrescriptionView* form = shown<PrescriptionView>(w);
+    if (!form || !w.waitUntil([form] { return form->showsContent(); }))
+        return false;
+    (form->*open)();
+    return opened<BaseModal>(w);
+}
+
+bool signaturePad(Workstation& w) {
+    PrescriptionView* form = shown<PrescriptionView>(w);
+    if (!form)
+        return false;
+    form->signatureCard()->rewriteButton()->click();
+    return opened<BaseModal>(w);
+}
+
+bool adviceTemplates(Workstation& w) {
+    DetailEditorView* view = shown<DetailEditorView>(w);
+    if (!view)
+        return false;
+    view->picker()->open();
+    return opened<BaseModal>(w);
+}
+
+bool newTemplate(Workstation& w) {
+    PrescriptionTemplatesView* view = shown<PrescriptionTemplatesView>(w);
+    if (!view)
+        return false;
+    view->openNew();
+    return opened<BaseModal>(w);
+}
+
+bool newPhrase(Workstation& w) {
+    PhraseTemplatesView* view = shown<PhraseTemplatesView>(w);
+    if (!view)
+        return false;
+    view->editDialog()->openFor(std::nullopt);
+    return opened<BaseModal>(w);
+}
+
+bool chatHistory(Workstation& w) {
+    AiView* view = shown<AiView>(w);
+    if (!view)
+        return false;
+    view->openHistory();
+    return opened<BaseModal>(w);
+}
+
+bool assessmentHistory(Workstation& w) {
+    AiView* view = shown<AiView>(w);
+    if (!view)
+        return false;
+    view->assessmentTab()->click();
+    view->assessment()->openHistory();
+    return opened<BaseModal>(w);
+}
+
+bool mallProduct(Workstation& w) {
+    MallView* view = shown<MallView>(w);
+    if (!view || !w.waitUntil([view] { return !view->cards().isEmpty(); }))
+        return false;
+    // Not awaited: the product may be loading when the session ends.
+    view->openProduct(view->cards().first()->product());
+    return opened<BaseModal>(w);
+}
+
+bool closeButtonChoice(Workstation& w) {
+    SettingsView* view = shown<SettingsView>(w);
+    if (!view)
+        return false;
+    view->closeDialog()->openOnStored();
+    return opened<BaseModal>(w);
+}
+
+bool newAddress(Workstation& w) {
+    AddressManagementView* view = shown<AddressManagementView>(w);
+    if (!view)
+        return false;
+    view->openNew();
+    return opened<BaseModal>(w);
+}
+
+QList<WalkPoint> buildWalk() {
+    using namespace routeNames;
+    const RouteParams order{{QStringLiteral("id"), QStringLiteral("5022")}};
+    const RouteParams patient{{QStringLiteral("id"), QStringLiteral("1")}};
+    const auto form = [](void (PrescriptionView::*open)()) {
+        return [open](Workstation& w) { return prescriptionForm(w, open); };
+    };
+    return {
+        {QStringLiteral("workbench"), workbench, {}, {}},
+        {QStringLiteral("records"), records, {}, {}},
+        {QStringLiteral("order"), orderDetail, order, {}},
+        {QStringLiteral("patients"), patients, {}, {}},
+        {QStringLiteral("patient"), patientDetail, patient, {}},
+        {QStringLiteral("prescription"), prescription, {}, {}},
+        {QStringLiteral("prescription-patient"), prescription, {},
+         form(&PrescriptionView::openPatient)},
+        {QStringLiteral("prescription-address"), prescription, {},
+         form(&PrescriptionView::openAddress)},
+        {QStringLiteral("prescription-packaging"), prescription, {},
+         form(&PrescriptionView::openPackaging)},
+        {QStringLiteral("prescription-signature"), prescription, {}, signaturePad},
+        {QStringLiteral("medicines"), medicineEditor, {}, {}},
+        {QStringLiteral("details"), detailEditor, {}, {}},
+        {QStringLiteral("details-advice"), detailEditor, {}, adviceTemplates},
+        {QStringLiteral("templates"), tplPrescription, {}, {}},
+        {QStringLiteral("template-new"), tplPrescription, {}, newTemplate},
+        {QStringLiteral("symptoms"), tplSymptom, {}, {}},
+        {QStringLiteral("symptom-new"), tplSymptom, {}, newPhrase},
+        {QStringLiteral("advice"), tplAdvice, {}, newPhrase},
+        {QStringLiteral("assistant"), ai, {}, {}},
+        {QStringLiteral("chat-history"), ai, {}, chatHistory},
+        {QStringLiteral("assessment-history"), ai, {}, assessmentHistory},
+        {QStringLiteral("mall"), mall, {}, {}},
+        {QStringLiteral("mall-product"), mall, {}, mallProduct},
+        {QStringLiteral("settings"), settings, {}, {}},
+        {QStringLiteral("settings-close-button"), settings, {}, closeButtonChoice},
+        {QStringLiteral("personal"), personalInfo, {}, {}},
+        {QStringLiteral("password"), changePassword, {}, {}},
+        {QStringLiteral("addresses"), addresses, {}, {}},
+        {QStringLiteral("address-new"), addresses, {}, newAddress},
+    };
+}
+
+} // namespace
+
+const QList<WalkPoint>& screenWalk() {
+    static const QList<WalkPoint> walk = buildWalk();
+    return walk;
+}
+
+bool visit(Workstation& station, const WalkPoint& point) {
+    if (station.router().current().name() != point.route &&
+        !station.go(point.route, point.params))
+        return false;
+    return !point.open || point.open(station);
+}
+
+void leave(Workstation& station) {
+    for (BaseModal* dialog : station.window().findChildren<BaseModal*>())
+        if (dialog->isOpen())
+            dialog->closeModal();
+}
+
+} // namespace hc::test
