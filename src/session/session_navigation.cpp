@@ -34,6 +34,8 @@ void SessionNavigation::redirectToLogin() {
     if (m_redirecting || m_router.current().name() == routeNames::login)
         return;
     m_redirecting = true;
+    // A question of the ended session has no one left to answer it.
+    m_feedback.answerConfirm(false);
     m_feedback.warning(QStringLiteral("登录已过期，请重新登录"));
     m_router.replace(routeNames::login);
     m_redirecting = false;

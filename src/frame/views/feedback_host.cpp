@@ -16,6 +16,11 @@ FeedbackHost::FeedbackHost(Feedback& feedback, QWidget* window)
             [this](const Notice& notice) { notices()->add(notice); });
     connect(&feedback, &Feedback::confirmRequested, this,
             [this](const ConfirmOptions& options) { confirmDialog()->ask(options); });
+    // Answered without the dialog (the session ended under it): the question goes too.
+    connect(&feedback, &Feedback::confirmClosed, this, [this] {
+        if (m_confirm && m_confirm->isOpen())
+            m_confirm->closeModal();
+    });
     connect(&feedback, &Feedback::busyChanged, this, [this](bool busy, const QString& message) {
         if (busy)
             busyOverlay()->showMessage(message);
