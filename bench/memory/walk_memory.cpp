@@ -41,8 +41,7 @@ int main(int argc, char* argv[]) {
         for (const hc::test::WalkPoint& point : hc::test::screenWalk()) {
             if (!hc::test::visit(station, point)) {
                 ++failures;
-                std::fprintf(stderr, "round %d: %s did not open\n", round,
-                             qPrintable(point.name));
+                std::fprintf(stderr, "round %d: %s did not open\n", round, qPrintable(point.name));
             }
             QTest::qWait(50);
             hc::test::leave(station);

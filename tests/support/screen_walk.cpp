@@ -3,12 +3,14 @@
 #include "frame/route_table.h"
 #include "mall/views/mall_product_card.h"
 #include "mall/views/mall_view.h"
+#include "prescription/views/detail_advice_picker.h"
 #include "prescription/views/detail_editor_view.h"
 #include "prescription/views/phrase_templates_view.h"
 #include "prescription/views/prescription_templates_view.h"
 #include "prescription/views/prescription_view.h"
 #include "prescription/views/signature_card.h"
 #include "settings/views/address_management_view.h"
+#include "settings/views/close_button_dialog.h"
 #include "settings/views/settings_view.h"
 #include "shell/main_window.h"
 #include "support/workstation.h"
@@ -135,7 +137,9 @@ QList<WalkPoint> buildWalk() {
     const RouteParams order{{QStringLiteral("id"), QStringLiteral("5022")}};
     const RouteParams patient{{QStringLiteral("id"), QStringLiteral("1")}};
     const auto form = [](void (PrescriptionView::*open)()) {
-        return [open](Workstation& w) { return prescriptionForm(w, open); };
+        return [open](Workstation& w) {
+            return prescriptionForm(w, open);
+        };
     };
     return {
         {QStringLiteral("workbench"), workbench, {}, {}},
@@ -144,11 +148,17 @@ QList<WalkPoint> buildWalk() {
         {QStringLiteral("patients"), patients, {}, {}},
         {QStringLiteral("patient"), patientDetail, patient, {}},
         {QStringLiteral("prescription"), prescription, {}, {}},
-        {QStringLiteral("prescription-patient"), prescription, {},
+        {QStringLiteral("prescription-patient"),
+         prescription,
+         {},
          form(&PrescriptionView::openPatient)},
-        {QStringLiteral("prescription-address"), prescription, {},
+        {QStringLiteral("prescription-address"),
+         prescription,
+         {},
          form(&PrescriptionView::openAddress)},
-        {QStringLiteral("prescription-packaging"), prescription, {},
+        {QStringLiteral("prescription-packaging"),
+         prescription,
+         {},
          form(&PrescriptionView::openPackaging)},
         {QStringLiteral("prescription-signature"), prescription, {}, signaturePad},
         {QStringLiteral("medicines"), medicineEditor, {}, {}},
@@ -181,8 +191,7 @@ const QList<WalkPoint>& screenWalk() {
 }
 
 bool visit(Workstation& station, const WalkPoint& point) {
-    if (station.router().current().name() != point.route &&
-        !station.go(point.route, point.params))
+    if (station.router().current().name() != point.route && !station.go(point.route, point.params))
         return false;
     return !point.open || point.open(station);
 }

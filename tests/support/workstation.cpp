@@ -63,12 +63,12 @@ void HeldReplies::release() {
 }
 
 Workstation::Workstation()
-    : m_app(demoApp(m_dir, m_replies)), m_closeSettings(std::make_unique<CloseSettings>(
-                                             m_app->preferences())),
+    : m_app(demoApp(m_dir, m_replies)),
+      m_closeSettings(std::make_unique<CloseSettings>(m_app->preferences())),
       m_closeFlow(std::make_unique<CloseFlow>(*m_closeSettings, m_closeDialogs, m_commands)),
       m_desktop(std::make_unique<QuietDesktop>()),
-      m_view{*m_app, m_router, m_feedback, m_commands, m_closeFlow.get(), &m_activity,
-             m_desktop.get()},
+      m_view{*m_app,      m_router,       m_feedback, m_commands, m_closeFlow.get(),
+             &m_activity, m_desktop.get()},
       m_window(std::make_unique<MainWindow>()) {
     m_replies->demo().readSwitchesFrom(&m_app->preferences());
     theme::apply(*qApp);
@@ -81,16 +81,19 @@ Workstation::Workstation()
 }
 
 Workstation::~Workstation() {
-    // The screens go before the stores they show.
+    // The screens go before the stores they show; held replies reach their callers while the
+    // program they belong to still stands, as at a real exit.
     m_window.reset();
     m_replies->release();
+    QTest::qWaitFor([this] { return m_replies->waiting() == 0; }, 5000);
+    QTest::qWait(50);
 }
 
 bool Workstation::signIn() {
     if (!waitUntil([this] { return m_router.current().name() == routeNames::login; }))
         return false;
-    if (!QCoro::waitFor(m_app->auth().loginWithSms(QStringLiteral("13800000000"),
-                                                   QStringLiteral("123456"))))
+    if (!QCoro::waitFor(
+            m_app->auth().loginWithSms(QStringLiteral("13800000000"), QStringLiteral("123456"))))
         return false;
     m_router.replacePath(QStringLiteral("/"));
     return waitUntil([this] { return m_router.current().name() == routeNames::workbench; });

@@ -3,19 +3,20 @@
 #include "app/app_context.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/desktop_operations.h"
 #include "core/feedback.h"
 #include "core/transport.h"
 #include "demo/demo_transport.h"
 #include "frame/router.h"
 #include "frame/views/view_registry.h"
 #include "shell/commands/shell_commands.h"
-#include "core/desktop_operations.h"
 #include "ui/view_context.h"
 #include "window/app_activity.h"
 #include "window/close_dialogs.h"
 #include "window/close_flow.h"
 #include "window/close_settings.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <functional>
