@@ -41,6 +41,8 @@ QString HerbSafetyFinding::tagText(qsizetype index) const {
         return u'与' + (index == otherLine ? herb : otherHerb) + relation;
     case Kind::OverDose:
         return QStringLiteral("超出常用量 ") + gramsRangeText(minGrams, maxGrams);
+    case Kind::Unchecked:
+        return QStringLiteral("未能核对");
     case Kind::Pregnancy:
         break;
     }
@@ -57,6 +59,11 @@ QString HerbSafetyFinding::summary() const {
         return QStringLiteral("%1每剂 %2g，超出常用量 %3")
             .arg(graded, gramsText(grams), gramsRangeText(minGrams, maxGrams));
     }
+    case Kind::Unchecked: {
+        const QString named = herb.trimmed().isEmpty() ? QStringLiteral("未命名药材")
+                                                       : QStringLiteral("「%1」").arg(herb);
+        return named + QStringLiteral("：药名无法识别，未做配伍、用量与孕妇用药核对");
+    }
     case Kind::Pregnancy:
         break;
     }
@@ -70,23 +77,18 @@ public:
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            return fail(QStringLiteral("not a JSON object: ") + parseError.errorString());
+            return Result<HerbSafetyTable>::fail(QStringLiteral("not a JSON object: ") +
+                                                 parseError.errorString());
         const QJsonObject root = document.object();
         const bool read = readSources(asRecord(root.value(u"sources"))) &&
-                          readGroups(asRecord(root.value(u"groups"))) &&
-                          readRules(asList(root.value(u"incompatible"))) &&
-                          readPregnancy(asList(root.value(u"pregnancy"))) &&
-                          readDoses(asList(root.value(u"doses")));
+                          readHerbs(asList(root.value(u"herbs"))) &&
+                          readRules(asList(root.value(u"incompatible"))) && everyGroupPaired();
         if (!read)
             return Result<HerbSafetyTable>::fail(m_error);
         return Result<HerbSafetyTable>::ok(std::move(m_table));
     }
 
 private:
-    Result<HerbSafetyTable> fail(const QString& error) {
-        return Result<HerbSafetyTable>::fail(error);
-    }
-
     bool refuse(const QString& error) {
         m_error = error;
         return false;
@@ -102,7 +104,7 @@ private:
         return true;
     }
 
-    // The sources of an entry as one text; empty when an id is unknown or none is given.
+    // The sources of an entry as one text; none when an id is unknown or none is given.
     std::optional<QString> sourceText(const QJsonValue& ids, const QString& entry) {
         QStringList texts;
         for (const QJsonValue& id : asList(ids)) {
@@ -138,17 +140,70 @@ private:
         return keys;
     }
 
-    bool readGroups(const QJsonObject& groups) {
-        for (auto it = groups.begin(); it != groups.end(); ++it) {
-            const auto keys = keysOf(it.value(), QStringLiteral("group ") + it.key());
+    std::optional<HerbSafetyTable::DoseRange> doseOf(const QJsonObject& dose,
+                                                     const QString& entry) {
+        static const QSet<QString> grades{QStringLiteral("有大毒"), QStringLiteral("有毒"),
+                                          QStringLiteral("有小毒")};
+        const auto minGrams = toNumberOrNull(dose.value(u"min"));
+        const auto maxGrams = toNumberOrNull(dose.value(u"max"));
+        if (!minGrams || !maxGrams || !(*minGrams > 0) || !(*maxGrams >= *minGrams)) {
+            refuse(entry + QStringLiteral(": dose needs 0 < min <= max"));
+            return std::nullopt;
+        }
+        const QString toxicity = toText(dose.value(u"toxicity"));
+        if (!toxicity.isEmpty() && !grades.contains(toxicity)) {
+            refuse(entry + QStringLiteral(": unknown toxicity ") + toxicity);
+            return std::nullopt;
+        }
+        return HerbSafetyTable::DoseRange{*minGrams, *maxGrams, toxicity};
+    }
+
+    bool readHerbs(const QJsonArray& herbs) {
+        if (herbs.isEmpty())
+            return refuse(QStringLiteral("no herbs"));
+        for (const QJsonValue& value : herbs) {
+            const QJsonObject entry = asRecord(value);
+            const QString named = QStringLiteral("herb %1 (%2)")
+                                      .arg(m_table.m_herbs.size())
+                                      .arg(toText(asList(entry.value(u"names")).at(0)));
+            const auto keys = keysOf(entry.value(u"names"), named);
             if (!keys)
                 return false;
-            const int group = m_table.m_groupCount++;
-            m_groups.insert(it.key(), group);
+            HerbSafetyTable::Herb herb;
+            for (const QJsonValue& id : asList(entry.value(u"groups"))) {
+                const QString group = toText(id).trimmed();
+                if (group.isEmpty())
+                    return refuse(named + QStringLiteral(": unnamed group"));
+                auto found = m_groups.constFind(group);
+                if (found == m_groups.constEnd())
+                    found = m_groups.insert(group, m_table.m_groupCount++);
+                if (!herb.groups.contains(found.value()))
+                    herb.groups.append(found.value());
+            }
+            herb.pregnancy = toText(entry.value(u"pregnancy"));
+            if (entry.contains(u"pregnancy") && herb.pregnancy != u"禁用" &&
+                herb.pregnancy != u"慎用")
+                return refuse(named + QStringLiteral(": pregnancy must be 禁用 or 慎用"));
+            if (entry.contains(u"dose")) {
+                herb.dose = doseOf(asRecord(entry.value(u"dose")), named);
+                if (!herb.dose)
+                    return false;
+            }
+            if (!herb.pregnancy.isEmpty() || herb.dose) {
+                const auto source = sourceText(entry.value(u"sources"), named);
+                if (!source)
+                    return false;
+                herb.source = *source;
+            } else if (herb.groups.isEmpty()) {
+                return refuse(named + QStringLiteral(" has no check"));
+            }
+            const int index = int(m_table.m_herbs.size());
+            m_table.m_herbs.append(herb);
             for (const QString& key : *keys) {
-                QList<int>& memberOf = m_table.m_index[key].groups;
-                if (!memberOf.contains(group))
-                    memberOf.append(group);
+                const auto known = m_table.m_index.constFind(key);
+                if (known != m_table.m_index.constEnd() && known.value() != index)
+                    return refuse(QStringLiteral("%1 is a name of two herbs").arg(key));
+                m_table.m_index.insert(key, index);
             }
         }
         return true;
@@ -164,67 +219,26 @@ private:
             const QString second = toText(between.at(1));
             if (between.size() != 2 || !m_groups.contains(first) || !m_groups.contains(second) ||
                 first == second)
-                return refuse(named + QStringLiteral(" needs two known groups"));
+                return refuse(named + QStringLiteral(" needs two groups that herbs name"));
             const QString relation = toText(rule.value(u"relation")).trimmed();
             if (relation.isEmpty())
                 return refuse(named + QStringLiteral(" has no relation"));
             const auto source = sourceText(rule.value(u"sources"), named);
             if (!source)
                 return false;
+            m_paired.insert(first);
+            m_paired.insert(second);
             m_table.m_rules.append(
                 {m_groups.value(first), m_groups.value(second), relation, *source});
         }
         return true;
     }
 
-    bool readPregnancy(const QJsonArray& entries) {
-        for (const QJsonValue& value : entries) {
-            const QJsonObject entry = asRecord(value);
-            const QString level = toText(entry.value(u"level"));
-            const QString named = QStringLiteral("pregnancy entry ") + level;
-            if (level != u"禁用" && level != u"慎用")
-                return refuse(named + QStringLiteral(": level must be 禁用 or 慎用"));
-            const auto source = sourceText(entry.value(u"sources"), named);
-            const auto keys = source ? keysOf(entry.value(u"names"), named) : std::nullopt;
-            if (!keys)
-                return false;
-            const int index = int(m_table.m_pregnancy.size());
-            m_table.m_pregnancy.append({level, *source});
-            for (const QString& key : *keys) {
-                int& slot = m_table.m_index[key].pregnancy;
-                if (slot >= 0)
-                    return refuse(QStringLiteral("%1 has two pregnancy entries").arg(key));
-                slot = index;
-            }
-        }
-        return true;
-    }
-
-    bool readDoses(const QJsonArray& entries) {
-        static const QSet<QString> grades{QStringLiteral("有大毒"), QStringLiteral("有毒"),
-                                          QStringLiteral("有小毒")};
-        for (const QJsonValue& value : entries) {
-            const QJsonObject entry = asRecord(value);
-            const QString named = QStringLiteral("dose entry %1").arg(m_table.m_doses.size());
-            const auto minGrams = toNumberOrNull(entry.value(u"min"));
-            const auto maxGrams = toNumberOrNull(entry.value(u"max"));
-            if (!minGrams || !maxGrams || !(*minGrams > 0) || !(*maxGrams >= *minGrams))
-                return refuse(named + QStringLiteral(" needs 0 < min <= max"));
-            const QString toxicity = toText(entry.value(u"toxicity"));
-            if (!toxicity.isEmpty() && !grades.contains(toxicity))
-                return refuse(named + QStringLiteral(": unknown toxicity ") + toxicity);
-            const auto source = sourceText(entry.value(u"sources"), named);
-            const auto keys = source ? keysOf(entry.value(u"names"), named) : std::nullopt;
-            if (!keys)
-                return false;
-            const int index = int(m_table.m_doses.size());
-            m_table.m_doses.append({*minGrams, *maxGrams, toxicity, *source});
-            for (const QString& key : *keys) {
-                int& slot = m_table.m_index[key].dose;
-                if (slot >= 0)
-                    return refuse(QStringLiteral("%1 has two dose entries").arg(key));
-                slot = index;
-            }
+    // A group no pair names is a misspelt one: its herbs would go unpaired without a sound.
+    bool everyGroupPaired() {
+        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+            if (!m_paired.contains(it.key()))
+                return refuse(QStringLiteral("group %1 is in no pair").arg(it.key()));
         }
         return true;
     }
@@ -232,6 +246,7 @@ private:
     HerbSafetyTable m_table;
     QHash<QString, QString> m_sources;
     QHash<QString, int> m_groups;
+    QSet<QString> m_paired;
     QString m_error;
 };
 
@@ -258,6 +273,7 @@ const HerbSafetyTable& HerbSafetyTable::shipped() {
 
 QList<HerbSafetyFinding> HerbSafetyTable::check(const QList<MedicineItem>& lines,
                                                 const std::optional<PatientInfo>& patient) const {
+    QList<HerbSafetyFinding> unchecked;
     QList<HerbSafetyFinding> pairs;
     QList<HerbSafetyFinding> doses;
     QList<HerbSafetyFinding> cautions;
@@ -270,14 +286,22 @@ QList<HerbSafetyFinding> HerbSafetyTable::check(const QList<MedicineItem>& lines
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const MedicineItem& item = lines.at(i);
         keys[i] = herbNameKey(item.name);
-        const auto found = m_index.constFind(keys[i]);
-        if (keys[i].isEmpty() || found == m_index.constEnd())
+        if (keys[i].isEmpty()) {
+            HerbSafetyFinding finding;
+            finding.kind = HerbSafetyFinding::Kind::Unchecked;
+            finding.line = i;
+            finding.herb = item.name.trimmed();
+            unchecked.append(finding);
             continue;
-        const Entry& entry = found.value();
-        for (int group : entry.groups)
+        }
+        const auto found = m_index.constFind(keys[i]);
+        if (found == m_index.constEnd())
+            continue;
+        const Herb& herb = m_herbs.at(found.value());
+        for (int group : herb.groups)
             members[group].append(i);
-        if (entry.dose >= 0) {
-            const DoseRange& range = m_doses.at(entry.dose);
+        if (herb.dose) {
+            const DoseRange& range = *herb.dose;
             const QString unit = item.unit.trimmed().isEmpty() ? QStringLiteral("g") : item.unit;
             const auto grams = convertDosage(item.dosage, unit, QStringLiteral("g"));
             // Converted figures are rounded to 12 digits; only a real excess counts.
@@ -290,18 +314,17 @@ QList<HerbSafetyFinding> HerbSafetyTable::check(const QList<MedicineItem>& lines
                 finding.minGrams = range.minGrams;
                 finding.maxGrams = range.maxGrams;
                 finding.toxicity = range.toxicity;
-                finding.source = range.source;
+                finding.source = herb.source;
                 doses.append(finding);
             }
         }
-        if (female && entry.pregnancy >= 0) {
-            const Pregnancy& caution = m_pregnancy.at(entry.pregnancy);
+        if (female && !herb.pregnancy.isEmpty()) {
             HerbSafetyFinding finding;
             finding.kind = HerbSafetyFinding::Kind::Pregnancy;
             finding.line = i;
             finding.herb = keys[i];
-            finding.relation = caution.level;
-            finding.source = caution.source;
+            finding.relation = herb.pregnancy;
+            finding.source = herb.source;
             cautions.append(finding);
         }
     }
@@ -331,9 +354,10 @@ QList<HerbSafetyFinding> HerbSafetyTable::check(const QList<MedicineItem>& lines
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
         return std::pair(x.line, x.otherLine) < std::pair(y.line, y.otherLine);
     });
-    pairs.append(doses);
-    pairs.append(cautions);
-    return pairs;
+    unchecked.append(pairs);
+    unchecked.append(doses);
+    unchecked.append(cautions);
+    return unchecked;
 }
 
 QList<HerbSafetyFinding> checkHerbSafety(const QList<MedicineItem>& lines,

@@ -20,6 +20,7 @@ struct HerbSafetyFinding {
         Incompatible, // two lines that must not be combined (相反, 相畏)
         OverDose,     // a line above its herb's range per dose
         Pregnancy,    // a line with a pregnancy caution, for a female patient only
+        Unchecked,    // a line whose name cannot be read, so none of the checks could look at it
     };
 
     Kind kind = Kind::Incompatible;
@@ -32,12 +33,14 @@ struct HerbSafetyFinding {
     double minGrams = 0;
     double maxGrams = 0;
     QString toxicity; // 有大毒, 有毒, 有小毒 or empty
-    QString source;   // where the entry comes from, as the doctor reads it
+    QString source;   // where the entry comes from, as the doctor reads it; empty when unchecked
 
-    // Incompatible pairs and over-doses need the doctor's acknowledgement; cautions do not.
+    // Incompatible pairs, over-doses and unchecked lines need the doctor's acknowledgement;
+    // cautions do not.
     bool needsAcknowledgement() const { return kind != Kind::Pregnancy; }
     bool concerns(qsizetype index) const { return line == index || otherLine == index; }
-    // The short text of the tag on the given line: "与甘草相反", "孕妇禁用", "超出常用量 1–3g".
+    // The short text of the tag on the given line: "与甘草相反", "孕妇禁用", "超出常用量 1–3g",
+    // "未能核对".
     QString tagText(qsizetype index) const;
     // The finding in one sentence, both lines named.
     QString summary() const;
@@ -48,8 +51,9 @@ struct HerbSafetyFinding {
 // "1–3g": a range in grams as the tags and the findings show it.
 QString gramsRangeText(double minGrams, double maxGrams);
 
-// The incompatible groups, pregnancy cautions and dose ranges, indexed by herb name key when
-// loaded so a check costs a lookup per line. The data is resources/herb_safety.json.
+// The herbs with their names, pairing groups, pregnancy cautions and dose ranges, indexed by
+// herb name key when loaded so a check costs a lookup per line. Every name of a herb gets all of
+// that herb's checks. The data is resources/herb_safety.json.
 class HerbSafetyTable {
 public:
     // Fails with what is wrong, so a mistake in the data shows at once rather than as a silent gap.
@@ -57,9 +61,9 @@ public:
     // The table shipped with the program, read on first use; empty (and warned) if it is broken.
     static const HerbSafetyTable& shipped();
 
-    // Incompatible pairs first, then over-doses, then pregnancy cautions, each in line order.
-    // Pregnancy cautions only when the patient is known to be female. A dosage that is not a
-    // positive weight is not judged.
+    // Lines whose name cannot be read into a key first, then incompatible pairs, over-doses and
+    // pregnancy cautions, each in line order. Pregnancy cautions only when the patient is known to
+    // be female. A dosage that is not a positive weight is not judged.
     QList<HerbSafetyFinding> check(const QList<MedicineItem>& lines,
                                    const std::optional<PatientInfo>& patient) const;
 
@@ -72,27 +76,22 @@ private:
         QString relation;
         QString source;
     };
-    struct Pregnancy {
-        QString level;
-        QString source;
-    };
     struct DoseRange {
         double minGrams = 0;
         double maxGrams = 0;
         QString toxicity;
-        QString source;
     };
-    struct Entry {
+    struct Herb {
         QList<int> groups;
-        int pregnancy = -1;
-        int dose = -1;
+        QString pregnancy; // 禁用, 慎用 or empty
+        std::optional<DoseRange> dose;
+        QString source; // of the pregnancy caution and the dose range
     };
 
     int m_groupCount = 0;
     QList<Rule> m_rules;
-    QList<Pregnancy> m_pregnancy;
-    QList<DoseRange> m_doses;
-    QHash<QString, Entry> m_index; // herb name key -> what the table knows of it
+    QList<Herb> m_herbs;
+    QHash<QString, int> m_index; // herb name key -> its herb
 
     friend class HerbSafetyTableReader;
 };

@@ -2,6 +2,9 @@
 #include "prescription/herb_safety.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace hc;
@@ -29,11 +32,26 @@ QStringList summaries(const QList<HerbSafetyFinding>& findings) {
 // A minimal valid table; each refusal case breaks one thing in it.
 const QByteArray validTable = R"({
   "sources": {"s": "出处"},
-  "groups": {"a": ["甲"], "b": ["乙"]},
-  "incompatible": [{"between": ["a", "b"], "relation": "相反", "sources": ["s"]}],
-  "pregnancy": [{"level": "禁用", "names": ["丙"], "sources": ["s"]}],
-  "doses": [{"names": ["丁"], "min": 1, "max": 3, "toxicity": "有毒", "sources": ["s"]}]
+  "herbs": [
+    {"names": ["甲"], "groups": ["a"]},
+    {"names": ["乙", "炒乙"], "groups": ["b"], "pregnancy": "禁用",
+     "dose": {"min": 1, "max": 3, "toxicity": "有毒"}, "sources": ["s"]}
+  ],
+  "incompatible": [{"between": ["a", "b"], "relation": "相反", "sources": ["s"]}]
 })";
+
+QJsonObject shippedJson() {
+    QFile file(QStringLiteral(":/herb_safety.json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                          : QJsonObject();
+}
+
+QStringList textsOf(const QJsonValue& list) {
+    QStringList texts;
+    for (const QJsonValue& value : list.toArray())
+        texts.append(value.toString());
+    return texts;
+}
 
 } // namespace
 
@@ -89,6 +107,53 @@ private Q_SLOTS:
         QTest::newRow("forbidden in pregnancy, male") << L{u"莪术:9"_s} << male << L{};
         QTest::newRow("unknown gender") << L{u"莪术:9"_s} << QString() << L{};
         QTest::newRow("no patient") << L{u"莪术:9"_s} << u"none"_s << L{};
+        QTest::newRow("unreadable name shown, not skipped")
+            << L{u"法半夏（打碎:9"_s, u"制川乌:3"_s} << male
+            << L{u"「法半夏（打碎」：药名无法识别，未做配伍、用量与孕妇用药核对"_s};
+        QTest::newRow("unreadable lines first")
+            << L{u"甘草:6"_s, u"甘遂:1"_s, u"）:3"_s} << male
+            << L{u"「）」：药名无法识别，未做配伍、用量与孕妇用药核对"_s, u"甘草与甘遂相反"_s};
+        QTest::newRow("raw 天南星 has no internal range")
+            << L{u"天南星:12"_s} << female << L{u"天南星：孕妇慎用"_s};
+        QTest::newRow("制天南星 keeps its range")
+            << L{u"制天南星:12"_s} << female
+            << L{u"制天南星（有毒）每剂 12g，超出常用量 3–9g"_s, u"制天南星：孕妇慎用"_s};
+        QTest::newRow("制附子 with 法半夏")
+            << L{u"制附子:30"_s, u"法半夏:9"_s} << female
+            << L{u"制附子与法半夏相反"_s, u"制附子（有毒）每剂 30g，超出常用量 3–15g"_s,
+                 u"制附子：孕妇慎用"_s};
+        QTest::newRow("附片 and 熟附片 with the short 贝母 names")
+            << L{u"附片:9"_s, u"川贝:6"_s, u"熟附片:9"_s, u"象贝:9"_s, u"浙贝:9"_s} << male
+            << L{u"附片与川贝相反"_s,   u"附片与象贝相反"_s,   u"附片与浙贝相反"_s,
+                 u"川贝与熟附片相反"_s, u"熟附片与象贝相反"_s, u"熟附片与浙贝相反"_s};
+        QTest::newRow("栝楼 spellings")
+            << L{u"制草乌:3"_s, u"栝蒌:12"_s, u"栝楼仁:9"_s, u"栝楼皮:9"_s} << male
+            << L{u"制草乌与栝蒌相反"_s, u"制草乌与栝楼仁相反"_s, u"制草乌与栝楼皮相反"_s};
+        QTest::newRow("沙参 of the verse")
+            << L{u"沙参:9"_s, u"藜芦:1"_s} << male << L{u"沙参与藜芦相反"_s};
+        QTest::newRow("制硫黄 with 芒硝")
+            << L{u"制硫黄:4"_s, u"芒硝:9"_s} << female
+            << L{u"制硫黄与芒硝相畏"_s, u"制硫黄（有毒）每剂 4g，超出常用量 1.5–3g"_s,
+                 u"制硫黄：孕妇慎用"_s, u"芒硝：孕妇慎用"_s};
+        QTest::newRow("processed forms of the antagonisms")
+            << L{u"醋五灵脂:9"_s, u"红参:6"_s,     u"醋郁金:9"_s,
+                 u"丁香:3"_s,     u"煅赤石脂:9"_s, u"官桂:3"_s}
+            << male << L{u"醋五灵脂与红参相畏"_s, u"醋郁金与丁香相畏"_s, u"煅赤石脂与官桂相畏"_s};
+        QTest::newRow("蜜炙甘草 with 醋京大戟")
+            << L{u"蜜炙甘草:6"_s, u"醋京大戟:1"_s} << male << L{u"蜜炙甘草与醋京大戟相反"_s};
+        QTest::newRow("制马钱子 and 烫水蛭")
+            << L{u"制马钱子:1"_s, u"烫水蛭:4"_s} << female
+            << L{u"制马钱子（有大毒）每剂 1g，超出常用量 0.3–0.6g"_s,
+                 u"烫水蛭（有小毒）每剂 4g，超出常用量 1–3g"_s, u"制马钱子：孕妇禁用"_s,
+                 u"烫水蛭：孕妇禁用"_s};
+        QTest::newRow("dose ranges of the monographs")
+            << L{u"红大戟:4"_s, u"轻粉:0.3"_s, u"华山参:0.3"_s, u"丁公藤:9"_s, u"大皂角:3"_s}
+            << male
+            << L{u"红大戟（有小毒）每剂 4g，超出常用量 1.5–3g"_s,
+                 u"轻粉（有毒）每剂 0.3g，超出常用量 0.1–0.2g"_s,
+                 u"华山参（有毒）每剂 0.3g，超出常用量 0.1–0.2g"_s,
+                 u"丁公藤（有小毒）每剂 9g，超出常用量 3–6g"_s,
+                 u"大皂角（有小毒）每剂 3g，超出常用量 1–1.5g"_s};
         QTest::newRow("pairs, then doses, then cautions")
             << L{u"桃仁:9"_s, u"甘草:6"_s, u"制川乌:6"_s, u"甘遂:1"_s} << female
             << L{u"甘草与甘遂相反"_s, u"制川乌（有毒）每剂 6g，超出常用量 1.5–3g"_s,
@@ -156,21 +221,111 @@ private Q_SLOTS:
         QCOMPARE(checkHerbSafety(linesOf({u"白附子:3"_s, u"半夏:6"_s}), {}).size(), 0);
     }
 
+    // Processed forms, common names and monographs that once fell outside the cautions.
+    void pregnancyCoversEveryName_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("禁用") << QStringList{u"醋甘遂"_s, u"生甘遂"_s,   u"醋京大戟"_s,
+                                             u"大戟"_s,   u"醋芫花"_s,   u"醋三棱"_s,
+                                             u"京三棱"_s, u"炒牵牛子"_s, u"黑丑"_s,
+                                             u"白丑"_s,   u"二丑"_s,     u"生巴豆"_s,
+                                             u"醋莪术"_s, u"洋金花"_s,   u"轻粉"_s,
+                                             u"千金子"_s, u"千金子霜"_s}
+                              << u"禁用"_s;
+        QTest::newRow("慎用") << QStringList{u"盐附子"_s, u"益母草"_s, u"蟾酥"_s,
+                                             u"苦楝皮"_s, u"木鳖子"_s, u"朴硝"_s}
+                              << u"慎用"_s;
+    }
+
+    void pregnancyCoversEveryName() {
+        QFETCH(QStringList, names);
+        QFETCH(QString, level);
+        for (const QString& name : names) {
+            const auto found = checkHerbSafety(linesOf({name + u":0"_s}), patientOf(u"女"_s));
+            QVERIFY2(summaries(found) == QStringList{name + u"：孕妇"_s + level}, qPrintable(name));
+        }
+    }
+
+    // Every name of a herb gets every check of that herb: its pairs with every name of each
+    // partner group, its dose range and its pregnancy caution.
+    void everyNameGetsAllItsHerbsChecks() {
+        const QJsonObject root = shippedJson();
+        const QJsonArray herbs = root.value(u"herbs").toArray();
+        QVERIFY(!herbs.isEmpty());
+        QHash<QString, QStringList> namesInGroup;
+        for (const QJsonValue& herb : herbs)
+            for (const QString& group : textsOf(herb[u"groups"]))
+                namesInGroup[group] += textsOf(herb[u"names"]);
+        const auto female = patientOf(u"女"_s);
+
+        for (const QJsonValue& herb : herbs) {
+            const QStringList groups = textsOf(herb[u"groups"]);
+            const QString pregnancy = herb[u"pregnancy"].toString();
+            const QJsonObject dose = herb[u"dose"].toObject();
+            const double above = dose.isEmpty() ? 1000 : dose[u"max"].toDouble() * 2;
+            for (const QString& name : textsOf(herb[u"names"])) {
+                const auto found =
+                    checkHerbSafety(linesOf({name + u':' + QString::number(above)}), female);
+                QList<HerbSafetyFinding::Kind> kinds;
+                for (const HerbSafetyFinding& finding : found) {
+                    kinds.append(finding.kind);
+                    QVERIFY2(!finding.source.isEmpty(), qPrintable(name));
+                    if (finding.kind == HerbSafetyFinding::Kind::Pregnancy)
+                        QVERIFY2(finding.relation == pregnancy, qPrintable(name));
+                    if (finding.kind != HerbSafetyFinding::Kind::OverDose)
+                        continue;
+                    QVERIFY2(finding.minGrams == dose[u"min"].toDouble() &&
+                                 finding.maxGrams == dose[u"max"].toDouble() &&
+                                 finding.toxicity == dose[u"toxicity"].toString(),
+                             qPrintable(name));
+                }
+                QList<HerbSafetyFinding::Kind> expected;
+                if (!dose.isEmpty())
+                    expected.append(HerbSafetyFinding::Kind::OverDose);
+                if (!pregnancy.isEmpty())
+                    expected.append(HerbSafetyFinding::Kind::Pregnancy);
+                QVERIFY2(kinds == expected, qPrintable(name));
+
+                for (const QJsonValue& rule : root.value(u"incompatible").toArray()) {
+                    const QStringList between = textsOf(rule[u"between"]);
+                    for (qsizetype side = 0; side < 2; ++side) {
+                        if (!groups.contains(between.at(side)))
+                            continue;
+                        for (const QString& partner : namesInGroup.value(between.at(1 - side))) {
+                            const auto pair =
+                                checkHerbSafety(linesOf({name + u":0"_s, partner + u":0"_s}), {});
+                            const bool paired = std::any_of(
+                                pair.cbegin(), pair.cend(), [&](const HerbSafetyFinding& f) {
+                                    return f.kind == HerbSafetyFinding::Kind::Incompatible &&
+                                           f.relation == rule[u"relation"].toString();
+                                });
+                            QVERIFY2(paired, qPrintable(name + u'+' + partner));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     void brokenTableRefused_data() {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::newRow("unknown group")
             << QByteArray(R"(["a", "b"])") << QByteArray(R"(["a", "c"])");
-        QTest::newRow("unknown source") << QByteArray(R"("names": ["丙"], "sources": ["s"])")
-                                        << QByteArray(R"("names": ["丙"], "sources": ["t"])");
-        QTest::newRow("no source") << QByteArray(R"("toxicity": "有毒", "sources": ["s"])")
-                                   << QByteArray(R"("toxicity": "有毒", "sources": [])");
+        QTest::newRow("group in no pair")
+            << QByteArray(R"("groups": ["a"])") << QByteArray(R"("groups": ["a", "c"])");
+        QTest::newRow("herb without a check")
+            << QByteArray(R"("herbs": [)") << QByteArray(R"("herbs": [{"names": ["丙"]},)");
+        QTest::newRow("unknown source") << QByteArray(R"("有毒"}, "sources": ["s"])")
+                                        << QByteArray(R"("有毒"}, "sources": ["t"])");
+        QTest::newRow("no source") << QByteArray(R"("有毒"}, "sources": ["s"])")
+                                   << QByteArray(R"("有毒"}, "sources": [])");
         QTest::newRow("range upside down")
             << QByteArray(R"("min": 1, "max": 3)") << QByteArray(R"("min": 3, "max": 1)");
         QTest::newRow("unknown grade") << QByteArray("有毒") << QByteArray("剧毒");
         QTest::newRow("unusable name") << QByteArray(R"(["甲"])") << QByteArray(R"(["甲（"])");
-        QTest::newRow("name twice with dose ranges")
-            << QByteArray(R"("names": ["丁"])") << QByteArray(R"("names": ["丁", "丁（炒）"])");
+        QTest::newRow("name of two herbs")
+            << QByteArray(R"(["乙", "炒乙"])") << QByteArray(R"(["乙", "甲（炒）"])");
         QTest::newRow("unknown pregnancy level") << QByteArray("禁用") << QByteArray("忌用");
         QTest::newRow("not JSON") << QByteArray("{") << QByteArray("[");
     }

@@ -87,6 +87,11 @@ void safetyChecks(TourDriver& d) {
     shootSheet(d, findings, QStringLiteral("dialog-confirm-sheet-safety-acknowledged"), true);
     shootSheet(d, checkHerbSafety({lines.at(4), lines.at(5)}, patient),
                QStringLiteral("dialog-confirm-sheet-safety-cautions"));
+    // A catalogue name with an unclosed bracket cannot be checked; the sheet says so.
+    shootSheet(
+        d,
+        checkHerbSafety({line(110, QStringLiteral("半夏（姜制"), 9, 0.28), lines.at(5)}, patient),
+        QStringLiteral("dialog-confirm-sheet-safety-unchecked"));
 
     d.go(routeNames::workbench);
     store.replaceMedicines(before.selectedMedicines);

@@ -37,9 +37,14 @@ void HerbSafetyTags::showFor(const QList<HerbSafetyFinding>& findings, qsizetype
     }
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QLabel* tag = makeTag(texts[i], QStringLiteral("warning"), this);
-        const QString source = QStringLiteral("出处：") + sources[i];
-        tag->setToolTip(summaries[i] + u'\n' + source);
-        tag->setAccessibleName(texts[i] + QStringLiteral("，") + source);
+        if (sources[i].isEmpty()) {
+            tag->setToolTip(summaries[i]);
+            tag->setAccessibleName(summaries[i]);
+        } else {
+            const QString source = QStringLiteral("出处：") + sources[i];
+            tag->setToolTip(summaries[i] + u'\n' + source);
+            tag->setAccessibleName(texts[i] + QStringLiteral("，") + source);
+        }
         m_row->insertWidget(int(i), tag);
     }
     setVisible(!texts.isEmpty());

@@ -11,7 +11,7 @@ class QLabel;
 namespace hc {
 
 // The small warning tags of one herb line, one per finding that concerns it; the tooltip and
-// the accessible name give the finding's source. Hidden while the line has none.
+// the accessible name give the finding's source when it has one. Hidden while the line has none.
 class HerbSafetyTags : public QWidget {
     Q_OBJECT
 public:

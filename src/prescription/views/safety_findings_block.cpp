@@ -32,6 +32,8 @@ QString kindText(HerbSafetyFinding::Kind kind) {
         return QStringLiteral("配伍禁忌");
     case HerbSafetyFinding::Kind::OverDose:
         return QStringLiteral("用量超限");
+    case HerbSafetyFinding::Kind::Unchecked:
+        return QStringLiteral("未能核对");
     case HerbSafetyFinding::Kind::Pregnancy:
         break;
     }
@@ -128,12 +130,15 @@ void SafetyFindingsBlock::rebuild() {
         texts->setSpacing(2);
         QLabel* text = plainLabel(finding.summary(), QStringLiteral("safetyText"), row);
         text->setWordWrap(true);
-        QLabel* source = plainLabel(QStringLiteral("出处：") + finding.source,
-                                    QStringLiteral("safetySource"), row);
-        source->setWordWrap(true);
         text->setAccessibleName(kindText(finding.kind) + QStringLiteral("：") + finding.summary());
         texts->addWidget(text);
-        texts->addWidget(source);
+        // A line that could not be checked has no entry, so no source to name.
+        if (!finding.source.isEmpty()) {
+            QLabel* source = plainLabel(QStringLiteral("出处：") + finding.source,
+                                        QStringLiteral("safetySource"), row);
+            source->setWordWrap(true);
+            texts->addWidget(source);
+        }
         line->addLayout(texts, 1);
         m_list->addWidget(row);
     }

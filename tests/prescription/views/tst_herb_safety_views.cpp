@@ -100,6 +100,8 @@ private Q_SLOTS:
         QTest::newRow("pregnancy only")
             << QStringList{u"桃仁:9"_s, u"红花:6"_s} << u"女"_s << false << 2;
         QTest::newRow("nothing") << QStringList{u"当归:9"_s} << u"女"_s << false << 0;
+        QTest::newRow("unreadable name")
+            << QStringList{u"半夏（姜制:9"_s, u"当归:9"_s} << u"女"_s << true << 1;
     }
 
     void blockAsksForAcknowledgement() {
@@ -126,6 +128,26 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 2);
         QCOMPARE(changes.at(0).at(0).toBool(), true);
         QCOMPARE(changes.at(1).at(0).toBool(), false);
+    }
+
+    // A line the checks could not read says so on its row and in the block, with no source.
+    void unreadableLineShownAsNotChecked() {
+        const auto found = checkHerbSafety(linesOf({u"当归:9"_s, u"半夏（姜制:9"_s}), {});
+        HerbSafetyTags tags;
+        tags.showFor(found, 1);
+        QCOMPARE(tags.texts(), QStringList{u"未能核对"_s});
+        const QString said = u"「半夏（姜制」：药名无法识别，未做配伍、用量与孕妇用药核对"_s;
+        QCOMPARE(tags.tags().constFirst()->toolTip(), said);
+        tags.showFor(found, 0);
+        QCOMPARE(tags.texts(), QStringList{});
+
+        BlockPage p(found);
+        QCOMPARE(p.block->texts(), QStringList{said});
+        QStringList shown;
+        for (const QLabel* label : p.block->findChildren<QLabel*>())
+            shown.append(label->text());
+        QVERIFY(shown.contains(u"未能核对"_s));
+        QVERIFY(!shown.join(u'|').contains(u"出处"_s));
     }
 
     // The acknowledgement holds for the findings the doctor saw, not for new ones.
