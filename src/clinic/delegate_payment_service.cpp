@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/service_client.h"
 #include "core/strict_reply.h"
+#include "core/unanswered_call.h"
 #include "core/url.h"
 
 namespace hc {
@@ -14,8 +15,9 @@ DelegatePaymentService::create(QJsonValue prescriptionId) {
     // The token refresh counts against the same limit as the call.
     const std::optional<ServiceResult> result = co_await withTimeout(
         m_client.post(QStringLiteral("/payment/delegate"), body, {}, timeLimitMs), timeLimitMs);
-    if (!result)
-        co_return Answer::timedOut();
+    // No answer at all is the network's failure, not the service's refusal.
+    if (!result || gotNoAnswer(*result))
+        co_return Answer::unanswered();
     // A refusal carries the service's reason; an answer that only looks successful does not.
     if (!result->success)
         co_return Answer::rejected(result->message.isEmpty() ? delegateTexts::createFailed()

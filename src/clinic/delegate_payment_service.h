@@ -12,14 +12,14 @@ namespace hc {
 class ServiceClient;
 
 // An answer of the delegated payment calls: the value, or a rejection whose text is shown to the
-// doctor unchanged, or neither when the call did not finish in time.
+// doctor unchanged, or neither when no answer came (time limit, no connection).
 template <typename T> struct DelegateAnswer {
     std::optional<T> value;
     std::optional<QString> rejection;
 
     static DelegateAnswer of(T v) { return {std::move(v), std::nullopt}; }
     static DelegateAnswer rejected(QString text) { return {std::nullopt, std::move(text)}; }
-    static DelegateAnswer timedOut() { return {}; }
+    static DelegateAnswer unanswered() { return {}; }
 };
 
 // Handing a payment to the patient: the service issues a link with a QR picture; its state is

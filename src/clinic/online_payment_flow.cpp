@@ -156,6 +156,11 @@ QCoro::Task<> OnlinePaymentFlow::create(bool replacePending) {
         co_return fail(prescription ? QStringLiteral("获取支付链接失败")
                                     : QStringLiteral("没有获取到支付宝收银台链接，请稍后重试"));
 
+    // Without its number a new prescription's payment can be neither watched nor checked: the
+    // doctor would pay and wait for nothing. The service's word of an accepted call would read
+    // as success, so the failed creation's own text stands.
+    if (prescription && !created.paymentNo)
+        co_return fail(QStringLiteral("创建支付订单失败"));
     m_state.resumeRequired = false;
     m_state.createdAmount = created.amount;
     m_state.paymentNo = created.paymentNo.value_or(QString());
@@ -198,6 +203,8 @@ QCoro::Task<> OnlinePaymentFlow::confirmPaid() {
             co_return;
         if (result.isPaid())
             co_return sendPaid();
+        if (result.unanswered)
+            co_return fail(QStringLiteral("查询支付状态失败"));
         m_state.busy = false;
         Q_EMIT changed();
         if (result.isUnconfirmed())

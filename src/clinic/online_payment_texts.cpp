@@ -32,7 +32,8 @@ QString subtitle(const OnlinePaymentRequest& request) {
 }
 
 std::optional<std::pair<QString, QString>> numberRow(const OnlinePaymentRequest& request) {
-    if (request.mode == OnlinePaymentMode::Order)
+    // An order without its number has no row: an empty value reads as a missing order.
+    if (request.mode == OnlinePaymentMode::Order && !request.prescriptionNo.isEmpty())
         return std::pair{QStringLiteral("处方号"), request.displayNumber.isEmpty()
                                                        ? request.prescriptionNo
                                                        : request.displayNumber};

@@ -12,7 +12,8 @@ namespace hc::onlinePaymentTexts {
 
 QString title(OnlinePaymentMode mode, PaymentMethod method);
 QString subtitle(const OnlinePaymentRequest& request);
-// The caption and value of the order number row; nothing in mode Prescription.
+// The caption and value of the order number row; nothing in mode Prescription, nor for an order
+// without its prescription number.
 std::optional<std::pair<QString, QString>> numberRow(const OnlinePaymentRequest& request);
 QString amountCaption(OnlinePaymentMode mode);
 // The created amount, or the expected one before a payment exists.

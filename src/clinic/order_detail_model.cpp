@@ -227,9 +227,17 @@ QCoro::Task<> OrderDetailModel::patientPayment(PaymentDialogs& dialogs) {
     co_await load(true);
 }
 
+void OrderDetailModel::refundClosed() {
+    m_services.feedback.warning(QStringLiteral("已超过退单申请期限，无法申请退单"));
+    Q_EMIT changed(); // the button goes
+}
+
 QCoro::Task<> OrderDetailModel::applyRefund() {
     if (!m_state.order || m_state.refunding)
         co_return;
+    // The button was drawn earlier; the deadline may have passed since.
+    if (!canApplyRefund())
+        co_return refundClosed();
     QPointer<OrderDetailModel> self(this);
     Feedback& feedback = m_services.feedback;
     const OrderDetail order = *m_state.order;
@@ -252,6 +260,8 @@ QCoro::Task<> OrderDetailModel::applyRefund() {
     const bool confirmed = co_await feedback.askConfirm(options);
     if (!self || !confirmed)
         co_return;
+    if (!canApplyRefund())
+        co_return refundClosed();
 
     const BusyFlag busy(this, &OrderDetailState::refunding);
     const ServiceResult result = co_await m_services.orders.refundOrder(orderNo);
@@ -279,13 +289,17 @@ QCoro::Task<> OrderDetailModel::startFollowUp() {
     const OrderDetail shown = *m_state.order;
     const BusyFlag busy(this, &OrderDetailState::reordering);
     const QString routeBefore = router.current().fullPath();
-    const std::optional<OrderDetail> fetched =
+    const Result<std::optional<OrderDetail>> fetched =
         co_await m_services.orders.getReorderDetail(m_reference);
     if (!self || router.current().fullPath() != routeBefore)
         co_return;
+    if (!fetched) {
+        feedback.error(QStringLiteral("复诊数据加载失败: ") + fetched.error());
+        co_return;
+    }
     DraftFrameNavigator navigator(feedback, router);
     const bool opened =
-        co_await drafts.startReorder(navigator, buildReorderData(fetched.value_or(shown)));
+        co_await drafts.startReorder(navigator, buildReorderData(fetched.value().value_or(shown)));
     if (opened)
         feedback.success(QStringLiteral("复诊数据已加载，请确认后提交"), 2000);
 }

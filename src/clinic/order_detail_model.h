@@ -97,6 +97,8 @@ private:
 
     void updatePoller();
     bool overlayOpen() const;
+    // The refund deadline passed while the screen was open.
+    void refundClosed();
 
     Services m_services;
     QString m_reference;

@@ -1,5 +1,7 @@
 #include "clinic/order_service.h"
 
+#include "core/unanswered_call.h"
+
 #include "core/coerce.h"
 #include "core/url.h"
 
@@ -45,14 +47,15 @@ QCoro::Task<Result<std::optional<OrderDetail>>> OrderService::getOrderDetail(QSt
             order.prescriptionId = order.id;
         co_return Answer::ok(std::move(order));
     }
+    if (fetch.failWithoutAnswer && gotNoAnswer(result))
+        co_return Answer::fail(result.message);
     if (fetch.raiseOnError && !isNotFound(result))
         co_return Answer::fail(QString::fromUtf8(loadFailedText));
     co_return Answer::ok(std::nullopt);
 }
 
-QCoro::Task<std::optional<OrderDetail>> OrderService::getReorderDetail(QString id) {
-    const auto fetched = co_await getOrderDetail(std::move(id), {false, false, true});
-    co_return fetched ? fetched.value() : std::nullopt;
+QCoro::Task<Result<std::optional<OrderDetail>>> OrderService::getReorderDetail(QString id) {
+    return getOrderDetail(std::move(id), {false, false, true, true});
 }
 
 QCoro::Task<QList<ProcessStep>> OrderService::getOrderProcessSteps(QString id) {
@@ -80,7 +83,7 @@ QCoro::Task<ServiceResult> OrderService::refundOrder(QString orderNo, QString re
     const QString path = QStringLiteral("/payment/refund/") + encodeSegment(orderNo);
     const ServiceResult result = co_await m_client.post(path, body);
     // No answer at all (no network, time limit): the application did not get through.
-    if (!result.success && (!result.code || *result.code == 408))
+    if (gotNoAnswer(result))
         co_return ServiceResult::failure(QStringLiteral("退单申请提交失败"), result.code);
     co_return result;
 }

@@ -19,6 +19,7 @@ struct OrderFetch {
     bool strict = false;       // refuse replies that fail the validity rule or carry another code
     bool raiseOnError = false; // a failure other than "not found" becomes an error
     bool forReorder = false;
+    bool failWithoutAnswer = false; // no answer at all fails with the failure's own text
 };
 
 // The order detail endpoints. `id` is an order reference: a record id (digits) or an order number.
@@ -32,7 +33,9 @@ public:
     // when the order is not found (404, 40004) or, unless raising, on any failure; the error
     // "暂时无法加载订单，请重试" for other failures when raising.
     QCoro::Task<Result<std::optional<OrderDetail>>> getOrderDetail(QString id, OrderFetch fetch);
-    QCoro::Task<std::optional<OrderDetail>> getReorderDetail(QString id);
+    // The order for a follow-up: nothing when it is not found or refused; the failure's own text
+    // when no answer came (no connection, time limit).
+    QCoro::Task<Result<std::optional<OrderDetail>>> getReorderDetail(QString id);
     // Failures give an empty list or nothing.
     QCoro::Task<QList<ProcessStep>> getOrderProcessSteps(QString id);
     QCoro::Task<std::optional<LogisticsInfo>> getOrderLogistics(QString id);

@@ -27,6 +27,8 @@ QCoro::Task<> PatientList::load(bool reset) {
     m_loading = true;
     m_failure.reset();
     if (reset) {
+        // Typing takes effect here, never on a next page of the rows already shown.
+        m_keyword = m_searchText;
         m_page = 1;
         m_items.clear();
         m_hasMore = true;
@@ -77,7 +79,7 @@ void PatientList::refresh() {
 }
 
 void PatientList::setSearchText(const QString& text) {
-    m_keyword = text;
+    m_searchText = text;
     m_searchTimer.start();
 }
 
@@ -93,7 +95,7 @@ void PatientList::scrolled(int offset, int visibleHeight, int contentHeight) {
 
 void PatientList::startOver() {
     m_searchTimer.stop();
-    m_keyword.clear();
+    m_searchText.clear();
     m_timeFilter = QStringLiteral("all");
     refresh();
 }

@@ -34,7 +34,10 @@ public:
     bool loading() const { return m_loading; }
     // The reason shown in the failed state; nothing while not failed.
     const std::optional<QString>& failureText() const { return m_failure; }
+    // The search the shown rows belong to; the next page is asked with it.
     const QString& keyword() const { return m_keyword; }
+    // What the search field holds; it becomes the keyword when the rows start again.
+    const QString& searchText() const { return m_searchText; }
     const QString& timeFilter() const { return m_timeFilter; }
     const std::optional<PatientStatistics>& statistics() const { return m_statistics; }
     // How many times the rows were emptied for a fresh start; a screen rebuilds when it moves.
@@ -73,6 +76,7 @@ private:
     bool m_pendingReset = false;
     int m_resets = 0;
     std::optional<QString> m_failure;
+    QString m_searchText;
     QString m_keyword;
     QString m_timeFilter = QStringLiteral("all");
     std::optional<PatientStatistics> m_statistics;

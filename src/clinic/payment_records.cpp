@@ -1,7 +1,7 @@
 #include "clinic/payment_records.h"
 
 #include "core/coerce.h"
-#include "core/service_client.h"
+#include "core/unanswered_call.h"
 
 #include <QJsonObject>
 
@@ -66,7 +66,8 @@ PaymentCreateResult PaymentCreateResult::fromService(const ServiceResult& result
     PaymentCreateResult created;
     created.resumeRequired = result.code == 40925;
     created.success = result.success;
-    created.message = result.message;
+    created.message = gotNoAnswer(result) ? QStringLiteral("创建支付订单失败: ") + result.message
+                                          : result.message;
     const QJsonObject data = asRecord(result.data);
     created.paymentNo = firstText(data, {u"payment_no"});
     const QJsonValue amount = data.value(u"amount");
@@ -96,6 +97,7 @@ PaymentStatusResult PaymentStatusResult::fromService(const ServiceResult& result
     if (answer.status)
         answer.statusText = paymentStatusLabel(*answer.status);
     answer.success = result.success && answer.status.has_value();
+    answer.unanswered = gotNoAnswer(result);
     answer.message = answer.status ? std::optional<QString>(result.message)
                                    : std::optional<QString>(unconfirmedPaymentText());
     return answer;

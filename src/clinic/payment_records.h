@@ -40,6 +40,7 @@ struct PaymentCreateResult {
     std::optional<QString> payUrl;      // the Alipay cashier
     std::optional<QString> qrCodeImage; // the WeChat Pay code, usually a data address
 
+    // A call that got no answer says so: "创建支付订单失败: {error}".
     static PaymentCreateResult fromService(const ServiceResult& result);
     static PaymentCreateResult refused(QString message);
 };
@@ -51,6 +52,7 @@ struct PaymentStatusResult {
     bool success = false;
     std::optional<QString> message;
     std::optional<int> prescriptionStatus; // the order's status code, 1–9
+    bool unanswered = false;               // no answer came (no connection, time limit)
 
     static PaymentStatusResult fromService(const ServiceResult& result);
 

@@ -15,7 +15,8 @@ RecordFollowUp::RecordFollowUp(OrderService& orders, DraftStore& drafts, Feedbac
     : QObject(parent), m_orders(orders), m_drafts(drafts), m_feedback(feedback),
       m_router(router), m_texts{QStringLiteral("正在加载复诊数据..."),
                                 QStringLiteral("获取订单详情失败"),
-                                QStringLiteral("复诊数据已加载，请确认后提交")} {}
+                                QStringLiteral("复诊数据已加载，请确认后提交"),
+                                QStringLiteral("复诊失败: ")} {}
 
 QCoro::Task<bool> RecordFollowUp::start(qint64 recordId) {
     return run(QString::number(recordId), recordId);
@@ -39,15 +40,19 @@ QCoro::Task<bool> RecordFollowUp::run(QString orderId, std::optional<qint64> rec
     Router& router = m_router;
     const FollowUpTexts texts = m_texts;
 
-    feedback.showBusy(texts.busy);
-    const std::optional<OrderDetail> order = co_await m_orders.getReorderDetail(orderId);
-    feedback.hideBusy();
+    BusyScope busy(feedback, texts.busy, this);
+    const Result<std::optional<OrderDetail>> fetched = co_await m_orders.getReorderDetail(orderId);
+    busy.release();
+    if (!self)
+        co_return false;
     bool opened = false;
-    if (!order) {
+    if (!fetched) {
+        feedback.error(texts.failedPrefix + fetched.error());
+    } else if (!fetched.value()) {
         feedback.error(texts.notFound);
     } else {
         DraftFrameNavigator navigator(feedback, router);
-        opened = co_await drafts.startReorder(navigator, buildReorderData(*order));
+        opened = co_await drafts.startReorder(navigator, buildReorderData(*fetched.value()));
         if (opened)
             feedback.success(texts.loaded, 2000);
     }

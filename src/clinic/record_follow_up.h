@@ -13,15 +13,18 @@ class Feedback;
 class OrderService;
 class Router;
 
-// What the doctor reads while a follow-up loads, when its order is missing and once it is in.
+// What the doctor reads while a follow-up loads, when its order is missing, once it is in, and
+// before the reason when the order could not be fetched at all.
 struct FollowUpTexts {
     QString busy;
     QString notFound;
     QString loaded;
+    QString failedPrefix;
 };
 
 // "复诊" from a record: fetch the order for a follow-up, hand it to the draft store's follow-up
-// entry and say how it went. One at a time; the busy overlay is down before any message.
+// entry and say how it went. One at a time; the busy overlay is down before any message, and
+// goes with this object. Once the screen that asked is gone, nothing more is started.
 class RecordFollowUp : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "core/coerce.h"
 #include "core/service_client.h"
+#include "core/unanswered_call.h"
 #include "core/url.h"
 
 #include <QJsonArray>
@@ -32,10 +33,19 @@ QString RecordsRequest::canonicalText() const {
 }
 
 QCoro::Task<std::optional<RecordsPage>> RecordsService::getRecordsList(RecordsRequest request) {
+    const Result<std::optional<RecordsPage>> page = co_await getRecordsPage(std::move(request));
+    co_return page ? page.value() : std::nullopt;
+}
+
+QCoro::Task<Result<std::optional<RecordsPage>>>
+RecordsService::getRecordsPage(RecordsRequest request) {
+    using Answer = Result<std::optional<RecordsPage>>;
     const ServiceResult result =
         co_await m_client.get(QStringLiteral("/records"), queryOf(request));
+    if (gotNoAnswer(result))
+        co_return Answer::fail(result.message);
     if (!result.success || !isPresent(result.data))
-        co_return std::nullopt;
+        co_return Answer::ok(std::nullopt);
     const QJsonObject data = asRecord(result.data);
     const QJsonValue items = data.value(u"items");
     RecordsPage page;
@@ -44,7 +54,7 @@ QCoro::Task<std::optional<RecordsPage>> RecordsService::getRecordsList(RecordsRe
     page.total = toInt(data.value(u"total"));
     page.page = isPresent(data.value(u"page")) ? data.value(u"page") : QJsonValue(1);
     page.pageSize = isPresent(data.value(u"page_size")) ? data.value(u"page_size") : QJsonValue(10);
-    co_return page;
+    co_return Answer::ok(std::move(page));
 }
 
 QCoro::Task<std::optional<RecordsStatistics>> RecordsService::getStatistics() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinic/record_list_item.h"
+#include "core/result.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -41,6 +42,9 @@ public:
 
     // Nothing on any failure.
     QCoro::Task<std::optional<RecordsPage>> getRecordsList(RecordsRequest request);
+    // The same, where a call that got no answer (no connection, time limit) fails with the
+    // failure's own text, so the list can say what went wrong.
+    QCoro::Task<Result<std::optional<RecordsPage>>> getRecordsPage(RecordsRequest request);
     QCoro::Task<std::optional<RecordsStatistics>> getStatistics();
 
 private:

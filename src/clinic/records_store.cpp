@@ -65,14 +65,16 @@ QCoro::Task<> RecordsStore::loadRecords(RecordsLoadOptions options) {
     Q_EMIT changed();
 
     QPointer<RecordsStore> self(this);
-    const std::optional<RecordsPage> page = co_await m_service.getRecordsList(request);
+    const Result<std::optional<RecordsPage>> page = co_await m_service.getRecordsPage(request);
     if (!self || generation != m_generation)
         co_return;
-    if (page) {
-        m_records = page->list;
-        m_total = page->total;
-        m_currentPage = positiveOr(toInt(page->page, m_currentPage), m_currentPage);
-        m_pageSize = positiveOr(toInt(page->pageSize, m_pageSize), m_pageSize);
+    if (!page) {
+        m_error = QStringLiteral("加载失败: ") + page.error();
+    } else if (const std::optional<RecordsPage>& answer = page.value()) {
+        m_records = answer->list;
+        m_total = answer->total;
+        m_currentPage = positiveOr(toInt(answer->page, m_currentPage), m_currentPage);
+        m_pageSize = positiveOr(toInt(answer->pageSize, m_pageSize), m_pageSize);
     } else {
         m_error = QString::fromUtf8(listFailedText);
     }

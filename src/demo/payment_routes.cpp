@@ -1,9 +1,9 @@
 #include "core/clock.h"
 #include "core/coerce.h"
 #include "demo/demo_backend.h"
-#include "demo/demo_record_book.h"
 #include "demo/demo_routes.h"
 #include "demo/payment_qr.h"
+#include "demo/records_routes.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -38,27 +38,12 @@ DemoPayments& paymentsOf(DemoCall& call) {
     return call.state.area<DemoPayments>();
 }
 
-// The created prescription with this id or number; -1 when there is none.
-qsizetype recordIndex(const DemoRecordBook& book, const QString& reference) {
-    for (qsizetype i = 0; i < book.created.size(); ++i) {
-        const QJsonObject record = asRecord(book.created.at(i));
-        if (toText(record.value(u"id")) == reference ||
-            toText(record.value(u"prescription_no")) == reference ||
-            toText(record.value(u"order_no")) == reference)
-            return i;
-    }
-    return -1;
+int statusOf(const QJsonObject& order) {
+    return static_cast<int>(toInt(order.value(u"status")));
 }
 
-void setRecordStatus(DemoRecordBook& book, qsizetype index, int status, const QString& text) {
-    QJsonObject record = asRecord(book.created.at(index));
-    record.insert(QStringLiteral("status"), status);
-    record.insert(QStringLiteral("status_text"), text);
-    book.created.replace(index, record);
-}
-
-int recordStatus(const DemoRecordBook& book, qsizetype index) {
-    return static_cast<int>(toInt(asRecord(book.created.at(index)).value(u"status")));
+qint64 idOf(const QJsonObject& order) {
+    return toInt(order.value(u"id"));
 }
 
 // The online payment status code of an order in a given state.
@@ -94,19 +79,19 @@ QString nextNumber(DemoCall& call, const QString& prefix) {
            QString::number(++paymentsOf(call).serial).rightJustified(3, u'0');
 }
 
+// Any order of the demo waiting for payment can be paid: the samples as well as the
+// prescriptions created in this run.
 DemoReply create(DemoCall& call) {
     const QJsonObject body = asRecord(call.body);
     const QString method = toText(body.value(u"payment_method"));
     if (method != u"wechat" && method != u"alipay_pc")
         return DemoReply::error(400, QStringLiteral("不支持的支付方式"));
-    DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const qsizetype index = recordIndex(book, toText(body.value(u"prescription_id")));
-    if (index < 0)
+    const auto order = findDemoOrder(call.state, toText(body.value(u"prescription_id")));
+    if (!order)
         return DemoReply::error(404, QStringLiteral("订单不存在"));
-    if (recordStatus(book, index) != 1)
+    if (statusOf(*order) != 1)
         return DemoReply::error(400, QStringLiteral("订单当前状态无需支付"));
-    const QJsonObject record = asRecord(book.created.at(index));
-    const qint64 id = toInt(record.value(u"id"));
+    const qint64 id = idOf(*order);
     DemoPayments& payments = paymentsOf(call);
     if (payments.pendingPayment.contains(id) &&
         body.value(u"replace_pending_payment") != QJsonValue(true))
@@ -123,58 +108,56 @@ DemoReply create(DemoCall& call) {
         wechat ? QJsonObject{{QStringLiteral("qr_code_image"), paymentQrDataAddress(link)}}
                : QJsonObject{{QStringLiteral("pay_url"), link}};
     return DemoReply::ok(QJsonObject{{QStringLiteral("payment_no"), number},
-                                     {QStringLiteral("amount"), record.value(u"total_amount")},
+                                     {QStringLiteral("amount"), order->value(u"total_amount")},
                                      {QStringLiteral("payment_method"), method},
                                      {QStringLiteral("payment_params"), params}});
 }
 
 // The order a status request names: by payment number or by the order's own number.
-qsizetype orderOf(DemoCall& call, const QString& number) {
-    DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const auto payment = paymentsOf(call).orderOfPayment.constFind(number);
-    return recordIndex(book, payment != paymentsOf(call).orderOfPayment.cend()
-                                 ? QString::number(*payment)
-                                 : number);
+std::optional<QJsonObject> orderOf(DemoCall& call, const QString& number) {
+    const DemoPayments& payments = paymentsOf(call);
+    const auto payment = payments.orderOfPayment.constFind(number);
+    return findDemoOrder(
+        call.state, payment != payments.orderOfPayment.cend() ? QString::number(*payment) : number);
 }
 
-DemoReply statusAnswer(DemoCall& call, qsizetype index) {
-    const DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const QJsonObject record = asRecord(book.created.at(index));
-    const int orderStatus = recordStatus(book, index);
-    const QString number = paymentsOf(call).pendingPayment.value(toInt(record.value(u"id")));
+DemoReply statusAnswer(DemoCall& call, const QJsonObject& order) {
+    const int orderStatus = statusOf(order);
+    const QString number = paymentsOf(call).pendingPayment.value(idOf(order));
     return DemoReply::ok(
         QJsonObject{{QStringLiteral("payment_no"), number},
                     {QStringLiteral("status"), paymentStatusOf(orderStatus)},
                     {QStringLiteral("prescription_status"), orderStatus},
-                    {QStringLiteral("prescription_no"), record.value(u"prescription_no")}});
+                    {QStringLiteral("prescription_no"), order.value(u"prescription_no")}});
 }
 
-void markPaid(DemoCall& call, qsizetype index) {
-    DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    if (recordStatus(book, index) != 1)
-        return;
-    setRecordStatus(book, index, 2, QStringLiteral("paid"));
-    paymentsOf(call).pendingPayment.remove(toInt(asRecord(book.created.at(index)).value(u"id")));
+// The payer has paid: the order moves on and its payment is no longer pending.
+QJsonObject markPaid(DemoCall& call, QJsonObject order) {
+    if (statusOf(order) != 1)
+        return order;
+    order.insert(QStringLiteral("status"), 2);
+    order.insert(QStringLiteral("status_text"), QStringLiteral("paid"));
+    storeDemoOrder(call.state, order);
+    paymentsOf(call).pendingPayment.remove(idOf(order));
+    return order;
 }
 
 DemoReply status(DemoCall& call) {
-    const qsizetype index = orderOf(call, call.param(QStringLiteral("no")));
-    if (index < 0)
+    auto order = orderOf(call, call.param(QStringLiteral("no")));
+    if (!order)
         return DemoReply::error(404, QStringLiteral("支付记录不存在"));
     DemoPayments& payments = paymentsOf(call);
-    if (++payments.statusPolls >= paidFromPoll &&
-        payments.pendingPayment.contains(
-            toInt(asRecord(call.state.area<DemoRecordBook>().created.at(index)).value(u"id"))))
-        markPaid(call, index);
-    return statusAnswer(call, index);
+    if (++payments.statusPolls >= paidFromPoll && payments.pendingPayment.contains(idOf(*order)))
+        order = markPaid(call, *order);
+    return statusAnswer(call, *order);
 }
 
 // Asks the "provider" now: the answer as it stands, without counting as a status request.
 DemoReply sync(DemoCall& call) {
-    const qsizetype index = orderOf(call, call.param(QStringLiteral("no")));
-    if (index < 0)
+    const auto order = orderOf(call, call.param(QStringLiteral("no")));
+    if (!order)
         return DemoReply::error(404, QStringLiteral("支付记录不存在"));
-    return statusAnswer(call, index);
+    return statusAnswer(call, *order);
 }
 
 QString freshToken() {
@@ -185,35 +168,32 @@ QString freshToken() {
     return token;
 }
 
-QJsonObject linkAnswer(DemoCall& call, const QString& token, const QString& status) {
+QJsonObject linkAnswer(DemoCall& call, const QString& token, const QJsonObject& order,
+                       const QString& status) {
     const DemoPayments::Link& link = paymentsOf(call).links.value(token);
-    const DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const QJsonObject record =
-        asRecord(book.created.at(recordIndex(book, QString::number(link.prescriptionId))));
     const QString payUrl = kPlaceholderPayHost + QStringLiteral("patient/") + token;
     return {{QStringLiteral("token"), token},
             {QStringLiteral("session_no"), link.sessionNo},
-            {QStringLiteral("prescription_no"), record.value(u"prescription_no")},
+            {QStringLiteral("prescription_no"), order.value(u"prescription_no")},
             {QStringLiteral("pay_url"), payUrl},
             {QStringLiteral("qr_code"), paymentQrDataAddress(payUrl)},
             {QStringLiteral("expires_at"), link.expiresAt.toUTC().toString(Qt::ISODate)},
-            {QStringLiteral("amount"), record.value(u"total_amount")},
+            {QStringLiteral("amount"), order.value(u"total_amount")},
             {QStringLiteral("status"), status}};
 }
 
 DemoReply delegate(DemoCall& call) {
-    DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const qsizetype index =
-        recordIndex(book, toText(asRecord(call.body).value(u"prescription_id")));
-    if (index < 0)
+    const auto order =
+        findDemoOrder(call.state, toText(asRecord(call.body).value(u"prescription_id")));
+    if (!order)
         return DemoReply::error(404, QStringLiteral("订单不存在"));
     const QString token = freshToken();
     DemoPayments::Link link;
-    link.prescriptionId = toInt(asRecord(book.created.at(index)).value(u"id"));
+    link.prescriptionId = idOf(*order);
     link.sessionNo = nextNumber(call, QStringLiteral("S-"));
     link.expiresAt = call.clock.now().addMSecs(linkValidityMs);
     paymentsOf(call).links.insert(token, link);
-    return DemoReply::ok(linkAnswer(call, token, delegateStatusOf(recordStatus(book, index))));
+    return DemoReply::ok(linkAnswer(call, token, *order, delegateStatusOf(statusOf(*order))));
 }
 
 DemoReply delegateStatus(DemoCall& call) {
@@ -222,15 +202,16 @@ DemoReply delegateStatus(DemoCall& call) {
     const auto link = payments.links.find(token);
     if (link == payments.links.end())
         return DemoReply::error(404, QStringLiteral("支付链接不存在"));
-    DemoRecordBook& book = call.state.area<DemoRecordBook>();
-    const qsizetype index = recordIndex(book, QString::number(link->prescriptionId));
+    auto order = findDemoOrder(call.state, QString::number(link->prescriptionId));
+    if (!order)
+        return DemoReply::error(404, QStringLiteral("订单不存在"));
     const bool expired = call.clock.now() >= link->expiresAt;
     if (++link->polls >= paidFromPoll && !expired)
-        markPaid(call, index);
-    QString status = delegateStatusOf(recordStatus(book, index));
+        order = markPaid(call, *order);
+    QString status = delegateStatusOf(statusOf(*order));
     if (status == u"pending" && expired)
         status = QStringLiteral("expired");
-    QJsonObject answer = linkAnswer(call, token, status);
+    QJsonObject answer = linkAnswer(call, token, *order, status);
     answer.remove(QStringLiteral("qr_code"));
     return DemoReply::ok(answer);
 }

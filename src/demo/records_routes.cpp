@@ -165,7 +165,8 @@ QJsonObject sampleRecord(const DemoPrescriptionData& catalogue, const QDateTime&
         {QStringLiteral("dosage_form"), formName(form)},
         {QStringLiteral("doses"), doses},
         {QStringLiteral("is_daijian"), form != u"raw"},
-        {QStringLiteral("package_count"), form == u"decoction" ? QJsonValue(doses * 2) : QJsonValue()},
+        {QStringLiteral("package_count"),
+         form == u"decoction" ? QJsonValue(doses * 2) : QJsonValue()},
         {QStringLiteral("doctor_signature_image_url"), sampleSignature()},
         {QStringLiteral("delivery_packaging_id"), packagingId},
         {QStringLiteral("delivery_packaging_version"), packagingId},
@@ -224,21 +225,19 @@ QJsonObject sampleRecord(const DemoPrescriptionData& catalogue, const QDateTime&
 }
 
 // The created prescriptions first, then the samples; both newest first.
-QJsonArray allRecords(DemoCall& call) {
-    QJsonArray all = call.state.area<DemoRecordBook>().created;
-    for (const QJsonValue& record : call.state.area<DemoRecordSamples>().records)
+QJsonArray allRecords(DemoState& state) {
+    QJsonArray all = state.area<DemoRecordBook>().created;
+    for (const QJsonValue& record : state.area<DemoRecordSamples>().records)
         all.append(record);
     return all;
 }
 
-// A created prescription or a sample, by record id or order number.
+QJsonArray allRecords(DemoCall& call) {
+    return allRecords(call.state);
+}
+
 std::optional<QJsonObject> findRecord(DemoCall& call, const QString& reference) {
-    for (const QJsonValue& record : allRecords(call)) {
-        if (toText(record[QStringLiteral("id")]) == reference ||
-            toText(record[QStringLiteral("order_no")]) == reference)
-            return record.toObject();
-    }
-    return std::nullopt;
+    return findDemoOrder(call.state, reference);
 }
 
 QDateTime createdAt(const QJsonObject& record) {
@@ -347,8 +346,7 @@ DemoReply orderProcess(DemoCall& call) {
     const QStringList names{QStringLiteral("接方"), QStringLiteral("调配"), QStringLiteral("煎药"),
                             QStringLiteral("包装"), QStringLiteral("发货")};
     for (int i = 0; i < reached; ++i) {
-        const QJsonValue images =
-            i == 2 ? QJsonValue(decoctionPhotos()) : QJsonValue();
+        const QJsonValue images = i == 2 ? QJsonValue(decoctionPhotos()) : QJsonValue();
         steps.append(step(names.at(i), QStringLiteral("药师%1").arg(i + 1),
                           created.addSecs((i + 1) * 3 * 3600), i + 1 < reached || status != 5,
                           images));
@@ -387,17 +385,8 @@ DemoReply orderLogistics(DemoCall& call) {
                     {QStringLiteral("tracks"), tracks}});
 }
 
-// Writes a changed record back where it came from.
 void storeRecord(DemoCall& call, const QJsonObject& changed) {
-    for (QJsonArray* list : {&call.state.area<DemoRecordBook>().created,
-                             &call.state.area<DemoRecordSamples>().records}) {
-        for (qsizetype i = 0; i < list->size(); ++i) {
-            if (list->at(i)[QStringLiteral("id")] == changed.value(u"id")) {
-                list->replace(i, changed);
-                return;
-            }
-        }
-    }
+    storeDemoOrder(call.state, changed);
 }
 
 DemoReply refund(DemoCall& call) {
@@ -416,6 +405,28 @@ DemoReply refund(DemoCall& call) {
 }
 
 } // namespace
+
+std::optional<QJsonObject> findDemoOrder(DemoState& state, const QString& reference) {
+    for (const QJsonValue& record : allRecords(state)) {
+        if (toText(record[QStringLiteral("id")]) == reference ||
+            toText(record[QStringLiteral("order_no")]) == reference ||
+            toText(record[QStringLiteral("prescription_no")]) == reference)
+            return record.toObject();
+    }
+    return std::nullopt;
+}
+
+void storeDemoOrder(DemoState& state, const QJsonObject& order) {
+    for (QJsonArray* list :
+         {&state.area<DemoRecordBook>().created, &state.area<DemoRecordSamples>().records}) {
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            if (list->at(i)[QStringLiteral("id")] == order.value(u"id")) {
+                list->replace(i, order);
+                return;
+            }
+        }
+    }
+}
 
 DemoRecordSamples::DemoRecordSamples(const Clock& clock) {
     const DemoPrescriptionData catalogue;

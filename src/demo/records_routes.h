@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
 
 namespace hc {
 
@@ -15,6 +19,14 @@ struct DemoRecordSamples {
 
     QJsonArray records; // newest first
 };
+
+class DemoState;
+
+// An order of the demo, created in this run or a sample, by its id, order number or prescription
+// number.
+std::optional<QJsonObject> findDemoOrder(DemoState& state, const QString& reference);
+// Writes a changed order back where it came from.
+void storeDemoOrder(DemoState& state, const QJsonObject& order);
 
 } // namespace demo
 } // namespace hc

@@ -3,6 +3,7 @@
 #include "core/coerce.h"
 #include "core/json_member_order.h"
 #include "core/service_client.h"
+#include "core/unanswered_call.h"
 #include "core/url.h"
 #include "prescription/calculation_body.h"
 #include "prescription/region_codes.h"
@@ -150,6 +151,8 @@ PrescriptionService::createDoctorSignature(QString imageData) {
         co_await m_service.post(QStringLiteral("/prescription/signatures"), body);
     if (reply.success && reply.data.isObject())
         co_return SignatureSave{true, reply.data.toObject(), reply.message};
+    if (gotNoAnswer(reply))
+        co_return SignatureSave{false, {}, QStringLiteral("保存签名失败，请重试")};
     co_return SignatureSave{
         false, {}, reply.message.isEmpty() ? QStringLiteral("保存签名失败") : reply.message};
 }

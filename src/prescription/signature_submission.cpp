@@ -1,5 +1,6 @@
 #include "prescription/signature_submission.h"
 
+#include "core/async.h"
 #include "core/coerce.h"
 #include "core/feedback.h"
 #include "prescription/draft_store.h"
@@ -10,6 +11,18 @@
 #include <cmath>
 
 namespace hc {
+
+namespace {
+
+// The history as it stands after a save: a load that began before the save cannot know the new
+// signature, so it is waited for and the history is loaded once more.
+QCoro::Task<> reloadAfterSave(DraftStore& store) {
+    while (store.state().isLoadingSignatures)
+        co_await nextEmission(&store, &DraftStore::changed);
+    co_await store.loadDoctorSignatureHistory();
+}
+
+} // namespace
 
 QCoro::Task<std::optional<qint64>>
 resolveSignatureId(DraftStore& store, PrescriptionService& service, Feedback& feedback) {
@@ -39,7 +52,7 @@ resolveSignatureId(DraftStore& store, PrescriptionService& service, Feedback& fe
         co_return std::nullopt;
     }
     const auto id = static_cast<qint64>(std::trunc(*number));
-    co_await store.loadDoctorSignatureHistory();
+    co_await reloadAfterSave(store);
     if (store.signatureRevision() != revision)
         co_return std::nullopt;
     const QJsonValue url = saved.data.value(u"image_url");

@@ -59,8 +59,10 @@ QCoro::Task<> AddressStore::loadAddresses(bool force) {
         m_loading = false;
         if (result) {
             m_addresses = std::move(result.value());
+            m_loadError.reset();
             touch();
         } else {
+            m_loadError = result.error();
             fail(result.error());
         }
     } while (m_reloadWanted);
@@ -117,6 +119,7 @@ void AddressStore::clear() {
     m_addresses.clear();
     m_lastLoadMs = 0;
     m_error.reset();
+    m_loadError.reset();
     m_loading = false;
     m_reloadWanted = false;
     Q_EMIT changed();

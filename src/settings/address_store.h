@@ -25,6 +25,8 @@ public:
     const QList<Address>& addresses() const { return m_addresses; }
     bool isLoading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
+    // Why the last load failed ("获取地址列表失败: {reason}"); nothing once a load succeeded.
+    const std::optional<QString>& loadError() const { return m_loadError; }
     // The first record marked as default, if any.
     std::optional<Address> defaultAddress() const;
 
@@ -53,6 +55,7 @@ private:
     const Clock& m_clock;
     QList<Address> m_addresses;
     std::optional<QString> m_error;
+    std::optional<QString> m_loadError;
     bool m_loading = false;
     bool m_reloadWanted = false;
     qint64 m_lastLoadMs = 0;

@@ -56,6 +56,14 @@ void WorkbenchOverview::start() {
     loadRecent();
 }
 
+void WorkbenchOverview::retryRecordStatistics() {
+    if (m_records || loading())
+        return;
+    ++m_pending;
+    Q_EMIT changed();
+    loadRecordStatistics();
+}
+
 void WorkbenchOverview::finishOne() {
     --m_pending;
     Q_EMIT changed();

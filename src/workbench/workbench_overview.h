@@ -27,7 +27,8 @@ struct WorkbenchShare {
 };
 
 // The figures and the latest prescriptions of one opening of the workbench: three requests
-// started together, none retried; a failure leaves its part unknown or empty.
+// started together, retried only when the doctor asks; a failure leaves its part unknown or
+// empty.
 class WorkbenchOverview : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +47,8 @@ public:
     QList<WorkbenchShare> shares() const;
 
     void start();
+    // The doctor asks again for the record figures after they failed.
+    void retryRecordStatistics();
 
 Q_SIGNALS:
     void changed();

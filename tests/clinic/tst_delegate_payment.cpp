@@ -149,27 +149,32 @@ private Q_SLOTS:
 
     void createAnswers_data() {
         QTest::addColumn<Reply>("reply");
-        QTest::addColumn<QString>("rejection"); // empty: accepted
-        QTest::newRow("accepted") << FakeTransport::envelope(linkData()) << "";
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("rejection"); // shown unchanged
+        QTest::newRow("accepted") << FakeTransport::envelope(linkData()) << true << "";
         QTest::newRow("refused with a reason")
-            << FakeTransport::envelope(QJsonValue(), 403, u"无权操作"_s) << "无权操作";
+            << FakeTransport::envelope(QJsonValue(), 403, u"无权操作"_s) << false << "无权操作";
         QTest::newRow("refused without a reason")
-            << FakeTransport::json(QJsonObject{{u"code"_s, 500}, {u"message"_s, u""_s}})
+            << FakeTransport::json(QJsonObject{{u"code"_s, 500}, {u"message"_s, u""_s}}) << false
             << "获取患者支付信息失败";
         QTest::newRow("code 0 is not enough")
-            << FakeTransport::envelope(linkData(), 0, u"success"_s) << "获取患者支付信息失败";
-        QTest::newRow("data not an object")
-            << FakeTransport::envelope(u"x"_s, 200, u"success"_s) << "获取患者支付信息失败";
+            << FakeTransport::envelope(linkData(), 0, u"success"_s) << false
+            << "获取患者支付信息失败";
+        QTest::newRow("data not an object") << FakeTransport::envelope(u"x"_s, 200, u"success"_s)
+                                            << false << "获取患者支付信息失败";
         QTest::newRow("http link")
             << FakeTransport::envelope(with(linkData(), u"pay_url"_s, u"http://pay.example.com"_s))
-            << "患者支付信息不完整，请重新获取";
+            << false << "患者支付信息不完整，请重新获取";
         QTest::newRow("unknown status")
-            << FakeTransport::envelope(with(linkData(), u"status"_s, u"done"_s))
+            << FakeTransport::envelope(with(linkData(), u"status"_s, u"done"_s)) << false
             << "支付状态暂未确认，请稍后继续查询";
-        QTest::newRow("no connection") << FakeTransport::failure() << "网络请求失败";
+        // The network's failure is no rejection: the dialog says so in its own words.
+        QTest::newRow("no connection") << FakeTransport::failure() << false << "";
+        QTest::newRow("time ran out") << FakeTransport::timeout() << false << "";
     }
     void createAnswers() {
         QFETCH(Reply, reply);
+        QFETCH(bool, accepted);
         QFETCH(QString, rejection);
         TestContext ctx;
         signInPayments(ctx);
@@ -177,7 +182,7 @@ private Q_SLOTS:
         const DelegateAnswer<DelegatePaymentInfo> answer =
             settled(ctx.app().delegatePaymentService().create(9001));
         QCOMPARE(answer.rejection.value_or(QString()), rejection);
-        QCOMPARE(answer.value.has_value(), rejection.isEmpty());
+        QCOMPARE(answer.value.has_value(), accepted);
         const HttpRequest* sent = ctx.transport().last("POST", u"/payment/delegate"_s);
         QVERIFY(sent);
         QCOMPARE(sent->timeoutMs, DelegatePaymentService::timeLimitMs);

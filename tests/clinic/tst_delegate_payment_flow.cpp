@@ -76,6 +76,8 @@ private Q_SLOTS:
         httpLink.insert(u"pay_url"_s, u"http://pay.example.com"_s);
         QTest::newRow("http link") << FakeTransport::envelope(httpLink) << false
                                    << "患者支付信息不完整，请重新获取" << 0 << -1;
+        QTest::newRow("no connection") << FakeTransport::failure() << false
+                                       << "获取患者支付信息失败，请检查网络后重试" << 0 << -1;
     }
     void opening() {
         QFETCH(Reply, created);

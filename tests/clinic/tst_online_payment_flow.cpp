@@ -4,6 +4,7 @@
 #include "clinic/payment_service.h"
 #include "core/feedback.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,16 @@ Reply createdReply(const QJsonValue& amount, bool wechat = true) {
                                                : QJsonObject{{u"pay_url"_s, kCashier}}}};
     if (!amount.isUndefined())
         data.insert(u"amount"_s, amount);
+    return FakeTransport::envelope(data, 200, u"success"_s);
+}
+
+// A created payment as some services answer it: the code or the cashier, but no number.
+Reply createdWithoutNumber(bool wechat) {
+    QJsonObject data = QJsonDocument::fromJson(createdReply(100.0, wechat).body)
+                           .object()
+                           .value(u"data"_s)
+                           .toObject();
+    data.remove(u"payment_no"_s);
     return FakeTransport::envelope(data, 200, u"success"_s);
 }
 
@@ -143,6 +154,23 @@ private Q_SLOTS:
         QTest::newRow("refused without words")
             << order << true << 100.0 << FakeTransport::envelope(QJsonValue(), 500, u""_s) << ""
             << "创建支付订单失败";
+        // No watch could follow it and "我已支付" could not ask: never shown.
+        QTest::newRow("no number, new prescription, wechat")
+            << rx << true << 100.0 << createdWithoutNumber(true) << ""
+            << "创建支付订单失败";
+        QTest::newRow("no number, new prescription, alipay")
+            << rx << false << 100.0 << createdWithoutNumber(false) << ""
+            << "创建支付订单失败";
+        QTest::newRow("no number, order: watched by its own number")
+            << order << true << 100.0 << createdWithoutNumber(true) << ""
+            << "";
+        QTest::newRow("no connection") << order << true << 100.0 << FakeTransport::failure() << ""
+                                       << "创建支付订单失败: 网络请求失败";
+        QTest::newRow("no connection, mall")
+            << mall << false << 100.0 << FakeTransport::failure() << ""
+            << "创建支付订单失败: 网络请求失败";
+        QTest::newRow("time ran out") << rx << true << 100.0 << FakeTransport::timeout() << ""
+                                      << "创建支付订单失败: 请求超时，请稍后重试";
     }
     void createdPayments() {
         QFETCH(int, mode);
@@ -226,19 +254,6 @@ private Q_SLOTS:
         QVERIFY(!payment.flow.watchTimer().isActive());
     }
 
-    void noWatchWithoutAPaymentNumber() {
-        Payment payment(requestFor(OnlinePaymentMode::Prescription));
-        QJsonObject data{
-            {u"amount"_s, 100.0},
-            {u"payment_params"_s, QJsonObject{{u"qr_code_image"_s, pngDataAddress()}}}};
-        payment.transport().on("POST", kCreate, FakeTransport::envelope(data));
-        QCoro::waitFor(payment.flow.pressMain());
-        QVERIFY(payment.state().started);
-        QVERIFY(!payment.flow.watchTimer().isActive());
-        QCoro::waitFor(payment.flow.confirmPaid());
-        QCOMPARE(payment.transport().sent().size(), 1);
-    }
-
     void ticksNeverOverlapAndQueriesJoin() {
         Payment payment(requestFor(OnlinePaymentMode::Prescription));
         payment.start();
@@ -282,13 +297,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("paid");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("paid") << statusReply(2) << 1 << -1 << "";
+        QTest::addColumn<QString>("error");
+        QTest::newRow("paid") << statusReply(2) << 1 << -1 << ""
+                              << "";
         QTest::newRow("pending") << statusReply(1) << 0 << int(NoticeKind::Info)
-                                 << "支付状态：待支付";
+                                 << "支付状态：待支付"
+                                 << "";
         QTest::newRow("failed") << statusReply(3) << 0 << int(NoticeKind::Info)
-                                << "支付状态：支付失败";
-        QTest::newRow("unconfirmed")
-            << unconfirmedReply() << 0 << int(NoticeKind::Warning) << unconfirmedPaymentText();
+                                << "支付状态：支付失败"
+                                << "";
+        QTest::newRow("unconfirmed") << unconfirmedReply() << 0 << int(NoticeKind::Warning)
+                                     << unconfirmedPaymentText() << "";
+        QTest::newRow("no connection") << FakeTransport::failure() << 0 << -1 << ""
+                                       << "查询支付状态失败";
     }
     void confirmPaidOnANewPrescription() {
         QFETCH(Reply, reply);
@@ -302,6 +323,8 @@ private Q_SLOTS:
         QCOMPARE(payment.lastNotice(), notice);
         if (kind >= 0)
             QCOMPARE(int(payment.notices.last().kind), kind);
+        QTEST(payment.state().errorText, "error");
+        QVERIFY(!payment.state().busy);
         QCOMPARE(payment.transport().count("POST", kSync), 0);
     }
 
@@ -403,6 +426,39 @@ private Q_SLOTS:
         order.flow.later();
         QCOMPARE(order.cancelled.count(), 1);
         QVERIFY(!order.flow.watchTimer().isActive());
+    }
+
+    void numberRow_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("prescriptionNo");
+        QTest::addColumn<QString>("displayNumber");
+        QTest::addColumn<QString>("row"); // empty: no row
+        const int order = int(OnlinePaymentMode::Order);
+        QTest::newRow("order") << order << "RX9001"
+                               << ""
+                               << "处方号 RX9001";
+        QTest::newRow("order, shown as given") << order << "RX9001"
+                                               << "9001"
+                                               << "处方号 9001";
+        QTest::newRow("order without its number") << order << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("mall") << int(OnlinePaymentMode::Mall) << ""
+                              << "MO1"
+                              << "商城订单 MO1";
+        QTest::newRow("new prescription") << int(OnlinePaymentMode::Prescription) << "RX9001"
+                                          << "9001"
+                                          << "";
+    }
+    void numberRow() {
+        QFETCH(int, mode);
+        OnlinePaymentRequest request = requestFor(OnlinePaymentMode(mode));
+        QFETCH(QString, prescriptionNo);
+        QFETCH(QString, displayNumber);
+        request.prescriptionNo = prescriptionNo;
+        request.displayNumber = displayNumber;
+        const auto row = onlinePaymentTexts::numberRow(request);
+        QTEST(row ? row->first + u' ' + row->second : QString(), "row");
     }
 
     void choosingAMethod() {

@@ -290,6 +290,35 @@ private Q_SLOTS:
                  QStringLiteral("王秀"));
     }
 
+    // Typing does not change the search of the rows on screen: their next page is asked with
+    // the keyword they came from, until the pause starts the rows again.
+    void nextPageKeepsTheShownSearch() {
+        Fixture f;
+        f.transport().on("GET", listPath, listReply(patients(20)));
+        f.transport().on("GET", listPath, listReply(patients(20, 21)));
+        f.transport().on("GET", listPath, listReply(patients(1, 100)));
+        f.transport().on("GET", statisticsPath, FakeTransport::envelope(QJsonObject{}));
+        PatientList list(f.service(), 30);
+        QCoro::waitFor(list.load(true));
+        list.setSearchText(QStringLiteral("王"));
+        list.scrolled(1300, 600, 2000);
+        drain();
+        QList<QUrlQuery> queries = sentQueries(f.transport(), listPath);
+        QCOMPARE(queries.size(), 2);
+        QCOMPARE(queries.at(1).queryItemValue(u"page"_s), QStringLiteral("2"));
+        QVERIFY(!queries.at(1).hasQueryItem(u"keyword"_s));
+        QCOMPARE(list.items().size(), 40);
+        QCOMPARE(list.keyword(), QString());
+
+        QTRY_COMPARE(sentQueries(f.transport(), listPath).size(), 3);
+        queries = sentQueries(f.transport(), listPath);
+        QCOMPARE(queries.at(2).queryItemValue(u"keyword"_s, QUrl::FullyDecoded),
+                 QStringLiteral("王"));
+        QCOMPARE(queries.at(2).queryItemValue(u"page"_s), QStringLiteral("1"));
+        QTRY_COMPARE(list.items().size(), 1);
+        QCOMPARE(list.keyword(), QStringLiteral("王"));
+    }
+
     void failureText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");

@@ -21,6 +21,12 @@ QJsonArray listOf(const ServiceResult& result) {
     return asRecord(result.data).value(u"list").toArray();
 }
 
+// Whether the follow-up fetch of an order found it.
+QCoro::Task<> reorderFound(OrderService& orders, QString id, std::optional<bool>& found) {
+    const auto fetched = co_await orders.getReorderDetail(std::move(id));
+    found = fetched && fetched.value();
+}
+
 } // namespace
 
 class TestPatientsDemo : public QObject {
@@ -70,8 +76,9 @@ private Q_SLOTS:
         QCOMPARE(history.data.toArray().size(), first.prescriptionCount);
         const PatientHistoryEntry entry = PatientHistoryEntry::fromJson(history.data[0]);
         QVERIFY(!entry.medicines.isEmpty());
-        const auto order = QCoro::waitFor(ctx.app().orderService().getReorderDetail(entry.id));
-        QVERIFY(order.has_value());
+        std::optional<bool> found;
+        QCoro::waitFor(reorderFound(ctx.app().orderService(), entry.id, found));
+        QVERIFY(found.value_or(false));
 
         QVERIFY(!QCoro::waitFor(service.getPatientDetail(999999)).success);
     }

@@ -1,5 +1,7 @@
 #include "app/app_context.h"
+#include "clinic/delegate_payment_service.h"
 #include "clinic/order_service.h"
+#include "clinic/payment_service.h"
 #include "clinic/records_service.h"
 #include "clinic/records_store.h"
 #include "core/clock.h"
@@ -134,7 +136,57 @@ private Q_SLOTS:
         QVERIFY(!again.success);
         QCOMPARE(again.message, QStringLiteral("当前订单状态不可申请退单"));
         const auto order = wait(orders.getReorderDetail(number));
-        QCOMPARE(order->refundReviewStatus, 1);
+        QVERIFY(order && order.value());
+        QCOMPARE(order.value()->refundReviewStatus, 1);
+    }
+
+    // Every sample waiting for payment can be paid, online or through the patient's link: the
+    // payment is created for the order's amount and reported paid from the fourth query on.
+    void sampleOrdersArePayable_data() {
+        QTest::addColumn<int>("way"); // 0 WeChat Pay, 1 Alipay, 2 the patient's link
+        QTest::newRow("wechat") << 0;
+        QTest::newRow("alipay") << 1;
+        QTest::newRow("patient link") << 2;
+    }
+    void sampleOrdersArePayable() {
+        QFETCH(int, way);
+        DemoContext ctx;
+        ctx.preferences().set(storageKeys::token, QStringLiteral("t"));
+        RecordsStore& store = ctx.app().records();
+        QCoro::waitFor(store.loadRecords({.status = QStringLiteral("1"), .refresh = true}));
+        QVERIFY(store.total() >= 2);
+        for (const RecordListItem& record : store.records()) {
+            QVERIFY(record.id >= 5000 && record.id < 9000); // the samples
+            const QJsonValue id = static_cast<double>(record.id);
+            std::optional<bool> paid;
+            QList<bool> answers;
+            if (way < 2) {
+                PaymentService& payments = ctx.app().paymentService();
+                const PaymentCreateResult created = wait(payments.createPCPayment(
+                    id, way == 0 ? PaymentMethod::Wechat : PaymentMethod::Alipay, false));
+                QVERIFY2(created.success, qPrintable(created.message));
+                QVERIFY(created.paymentNo);
+                QCOMPARE(created.amount, std::optional<double>(record.totalAmount));
+                QCOMPARE(way == 0 ? created.qrCodeImage.has_value() : created.payUrl.has_value(),
+                         true);
+                for (int query = 1; query <= 4; ++query)
+                    answers.append(wait(payments.queryPaymentStatus(*created.paymentNo)).isPaid());
+            } else {
+                DelegatePaymentService& delegated = ctx.app().delegatePaymentService();
+                const auto link = wait(delegated.create(id));
+                QVERIFY(link.value);
+                QCOMPARE(link.value->status, DelegateStatus::Pending);
+                QCOMPARE(link.value->amount, record.totalAmount);
+                for (int query = 1; query <= 4; ++query)
+                    answers.append(wait(delegated.fetchStatus(link.value->token)).value ==
+                                   DelegateStatus::Paid);
+            }
+            QCOMPARE(answers, (QList<bool>{false, false, false, true}));
+            const auto order = wait(ctx.app().orderService().getOrderDetail(
+                QString::number(record.id), {true, true, false}));
+            QVERIFY(order && order.value());
+            QCOMPARE(order.value()->status, 2);
+        }
     }
 
     // A prescription sent during the run is the newest record and can be fetched.
@@ -152,9 +204,9 @@ private Q_SLOTS:
         QCOMPARE(store.records().first().id, id);
         QCOMPARE(store.records().first().status, 1);
         const auto order = wait(ctx.app().orderService().getReorderDetail(QString::number(id)));
-        QVERIFY(order);
-        QCOMPARE(order->patientName, QStringLiteral("新患者"));
-        QCOMPARE(order->prescriptionId, id);
+        QVERIFY(order && order.value());
+        QCOMPARE(order.value()->patientName, QStringLiteral("新患者"));
+        QCOMPARE(order.value()->prescriptionId, id);
     }
 
     // More prescriptions than the id range holds still get ids of their own.

@@ -129,8 +129,8 @@ private Q_SLOTS:
         TestContext ctx;
         ctx.transport().on("GET", path, FakeTransport::envelope(order()));
         const auto fetched = wait(ctx.app().orderService().getReorderDetail(reference));
-        QVERIFY(fetched);
-        QCOMPARE(fetched->prescriptionId, prescriptionId);
+        QVERIFY(fetched && fetched.value());
+        QCOMPARE(fetched.value()->prescriptionId, prescriptionId);
         QCOMPARE(queryOf(ctx.transport().last("GET", path))
                      .queryItemValue(QStringLiteral("for_reorder")),
                  QStringLiteral("1"));
@@ -196,6 +196,35 @@ private Q_SLOTS:
         fetch.raiseOnError = raise;
         const auto fetched =
             wait(ctx.app().orderService().getOrderDetail(QStringLiteral("RX1"), fetch));
+        QCOMPARE(fetched.isOk(), error.isEmpty());
+        if (fetched)
+            QVERIFY(!fetched.value());
+        else
+            QCOMPARE(fetched.error(), error);
+    }
+
+    // A follow-up fetch finds nothing when the order is missing or refused; no answer at all
+    // fails with the failure's own text.
+    void reorderFetchFailures_data() {
+        QTest::addColumn<int>("kind"); // 0 HTTP 404, 1 HTTP 500, 2 no network, 3 time limit
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not found") << 0 << "";
+        QTest::newRow("refused") << 1 << "";
+        QTest::newRow("no network") << 2 << "网络请求失败";
+        QTest::newRow("time limit") << 3 << "请求超时，请稍后重试";
+    }
+    void reorderFetchFailures() {
+        QFETCH(int, kind);
+        QFETCH(QString, error);
+        TestContext ctx;
+        const FakeTransport::Reply reply =
+            kind == 0   ? FakeTransport::json(QJsonObject{{QStringLiteral("code"), 404}}, 404)
+            : kind == 1 ? FakeTransport::envelope(QJsonValue(), 500, QStringLiteral("异常"))
+            : kind == 2 ? FakeTransport::failure()
+                        : FakeTransport::timeout();
+        ctx.transport().on("GET", QStringLiteral("/records/5000"), reply);
+        const auto fetched =
+            wait(ctx.app().orderService().getReorderDetail(QStringLiteral("5000")));
         QCOMPARE(fetched.isOk(), error.isEmpty());
         if (fetched)
             QVERIFY(!fetched.value());

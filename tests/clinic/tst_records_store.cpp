@@ -16,6 +16,8 @@ using namespace hc;
 using test::FakeTransport;
 using test::TestContext;
 
+Q_DECLARE_METATYPE(hc::test::FakeTransport::Reply)
+
 namespace {
 
 const QString listPath = QStringLiteral("/records");
@@ -131,15 +133,28 @@ private Q_SLOTS:
         QCOMPARE(store.records().at(0).patientName, QStringLiteral("丙"));
     }
 
+    // A refusal reads as the list's failure; no answer at all says what went wrong.
+    void failureKeepsTheRows_data() {
+        QTest::addColumn<FakeTransport::Reply>("failure");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << FakeTransport::envelope(QJsonValue(), 500,
+                                                            QStringLiteral("异常"))
+                                 << QStringLiteral("获取记录列表失败");
+        QTest::newRow("no connection")
+            << FakeTransport::failure() << QStringLiteral("加载失败: 网络请求失败");
+        QTest::newRow("time ran out")
+            << FakeTransport::timeout() << QStringLiteral("加载失败: 请求超时，请稍后重试");
+    }
     void failureKeepsTheRows() {
+        QFETCH(FakeTransport::Reply, failure);
+        QFETCH(QString, error);
         TestContext ctx;
         RecordsStore& store = ctx.app().records();
         ctx.transport().on("GET", listPath, page(1, QStringLiteral("甲")));
-        ctx.transport().on("GET", listPath,
-                           FakeTransport::envelope(QJsonValue(), 500, QStringLiteral("异常")));
+        ctx.transport().on("GET", listPath, failure);
         QCoro::waitFor(store.refresh());
         QCoro::waitFor(store.refresh());
-        QCOMPARE(store.errorMessage(), QStringLiteral("获取记录列表失败"));
+        QCOMPARE(store.errorMessage(), error);
         QCOMPARE(store.records().size(), 1);
     }
 

@@ -8,6 +8,7 @@
 #include "prescription/signature_submission.h"
 #include "support/demo_context.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
@@ -207,6 +208,8 @@ private Q_SLOTS:
         QTest::newRow("no id") << QJsonValue(
                                       QJsonObject{{QStringLiteral("id"), QStringLiteral("x")}})
                                << 200 << QString() << QStringLiteral("签名保存成功但未返回签名ID");
+        QTest::newRow("no answer")
+            << QJsonValue() << -1 << QString() << QStringLiteral("保存签名失败，请重试");
     }
     void failedUploadsSayWhy() {
         QFETCH(QJsonValue, data);
@@ -216,7 +219,8 @@ private Q_SLOTS:
         Signing s;
         s.sign();
         s.draft.transport().on("POST", signaturesPath,
-                               FakeTransport::envelope(data, code, message));
+                               code < 0 ? FakeTransport::failure()
+                                        : FakeTransport::envelope(data, code, message));
         QVERIFY(!waitForValue(s.resolve()));
         QCOMPARE(s.lastNotice(), notice);
         QCOMPARE(s.notices.last().kind, NoticeKind::Error);
@@ -247,6 +251,36 @@ private Q_SLOTS:
 
         QCOMPARE(waitForValue(s.resolve()), std::optional<qint64>(8));
         QCOMPARE(s.draft.transport().count("POST", signaturesPath), 2);
+    }
+
+    // A history load that began before the save cannot hold the new signature: it is waited
+    // for and the history loaded again, so "历史签名" shows the new one at once.
+    void historyAfterASaveHoldsTheNewSignature() {
+        Signing s;
+        s.sign();
+        auto gate = std::make_shared<Notifier>();
+        s.draft.transport().replace("GET", signaturesPath,
+                                    held(FakeTransport::envelope(QJsonArray{}), gate));
+        const QJsonObject created{{QStringLiteral("id"), 41},
+                                  {QStringLiteral("image_url"), QStringLiteral("/s/41.png")}};
+        s.draft.transport().on("GET", signaturesPath, FakeTransport::envelope(QJsonArray{created}));
+        s.draft.transport().on("POST", signaturesPath, FakeTransport::envelope(created));
+        auto earlier = s.draft.store.loadDoctorSignatureHistory();
+        QVERIFY(s.draft.store.state().isLoadingSignatures);
+        std::optional<std::optional<qint64>> id;
+        auto running = storeInto(s.resolve(), id);
+        for (int pass = 0; pass < 20; ++pass)
+            QCoreApplication::processEvents();
+        QCOMPARE(s.draft.transport().count("POST", signaturesPath), 1);
+        Q_EMIT gate->fired();
+        QCoro::waitFor(std::move(running));
+        QVERIFY(id && *id == 41);
+        const QList<StoredSignature> history =
+            storedSignatures(s.draft.store.state().signatureHistory);
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().id, 41);
+        QCOMPARE(s.draft.transport().count("GET", signaturesPath), 2);
+        QCoro::waitFor(std::move(earlier));
     }
 
     // The demo keeps every upload for the run and answers it back first, picture and all.

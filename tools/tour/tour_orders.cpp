@@ -6,20 +6,22 @@
 #include "clinic/prescription_sheet.h"
 #include "clinic/sheet_document.h"
 #include "clinic/views/image_viewer.h"
+#include "clinic/views/online_payment_dialog.h"
 #include "clinic/views/order_detail_cards.h"
 #include "clinic/views/order_detail_view.h"
 #include "clinic/views/paper_dialog.h"
+#include "clinic/views/sheet_printer.h"
 #include "core/clock.h"
 #include "core/feedback.h"
 #include "core/preference_store.h"
 #include "demo/demo_switches.h"
 #include "frame/route_table.h"
+#include "ui/busy_button.h"
 #include "ui/confirm_dialog.h"
 #include "ui/view_context.h"
 
 #include <QCoroTask>
 #include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -93,31 +95,59 @@ void viewer(TourDriver& d, OrderDetailView* view) {
     d.settle(200);
 }
 
+// One of the sheet's dialogs as the screen opens it, pictured and then cancelled.
+void sheetDialog(TourDriver& d, OrderDetailView* view, QPushButton* (PaperDialog::*button)() const,
+                 const QString& name) {
+    view->printButton()->click();
+    d.settle(300);
+    (view->paperDialog()->*button)()->click();
+    if (!d.waitUntil([view] { return view->printer().openDialog() != nullptr; }, 5000))
+        return d.complain(QStringLiteral("%1 did not open").arg(name));
+    QDialog* dialog = view->printer().openDialog();
+    if (qobject_cast<QPrintPreviewDialog*>(dialog))
+        dialog->resize(900, 1000);
+    d.settle(900);
+    d.shootWidget(dialog, name);
+    dialog->reject();
+    if (!d.waitUntil([view] { return !view->printing(); }, 3000))
+        d.complain(QStringLiteral("%1 did not close").arg(name));
+    d.settle(200);
+}
+
 void paperAndPreview(TourDriver& d, OrderDetailView* view) {
     view->printButton()->click();
     d.settle(700);
     d.shoot(QStringLiteral("dialog-print-paper"));
     view->paperDialog()->cancelButton()->click();
     d.settle(200);
+    // The preview as the doctor sees it, drawn by the same routine that prints; then the
+    // system's print dialog and the PDF save dialog.
+    sheetDialog(d, view, &PaperDialog::previewButton, QStringLiteral("print-preview"));
+    sheetDialog(d, view, &PaperDialog::printButton, QStringLiteral("dialog-print-system"));
+    sheetDialog(d, view, &PaperDialog::exportButton, QStringLiteral("dialog-print-pdf-save"));
+}
 
-    // The preview as the doctor sees it, drawn by the same routine that prints.
-    AppContext& app = d.context().app;
-    const std::optional<OrderDetail>& order = view->model().state().order;
-    if (!order)
-        return;
-    const std::shared_ptr<SheetLayout> layout = QCoro::waitFor(prepareSheet(
-        app.requests(), app.settings().apiHost, *order, SheetPaper::A4, app.clock().now().date()));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(sheetPageLayout(layout->profile()));
-    printer.setDocName(sheetDocumentTitle(*order));
-    QPrintPreviewDialog preview(&printer, d.window());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&layout](QPrinter* target) { paintSheet(*target, *layout); });
-    preview.resize(900, 1000);
-    preview.show();
-    d.settle(900);
-    d.shootWidget(&preview, QStringLiteral("print-preview"));
-    preview.close();
+// "继续支付" on a sample order of the demo: the code is created for it like for a new one.
+void continuePayment(TourDriver& d, OrderDetailView* view) {
+    view->payButton()->click();
+    OnlinePaymentDialog* dialog = nullptr;
+    d.waitUntil(
+        [&] {
+            for (OnlinePaymentDialog* candidate : d.window()->findChildren<OnlinePaymentDialog*>())
+                if (candidate->isOpen())
+                    dialog = candidate;
+            return dialog != nullptr;
+        },
+        3000);
+    if (!dialog)
+        return d.complain(QStringLiteral("the payment of the sample order did not open"));
+    dialog->mainButton()->click();
+    if (!d.waitUntil([dialog] { return dialog->flow().state().started; }, 5000))
+        d.complain(QStringLiteral("the sample order could not be paid"));
+    d.settle(400);
+    d.shoot(QStringLiteral("dialog-payment-sample-order"));
+    dialog->laterButton()->click();
+    d.settle(300);
 }
 
 // The sheet as files beside the pictures: PDFs with real text and one PNG per paper.
@@ -175,6 +205,9 @@ void orderDetailTour(TourDriver& d) {
         d.shoot(QStringLiteral("order-detail-completed"));
     if (openOrder(d, refundedOrder))
         d.shoot(QStringLiteral("order-detail-refunded"));
+    // Last: the sample then holds a pending payment.
+    if (OrderDetailView* view = openOrder(d, unpaidOrder))
+        continuePayment(d, view);
     d.go(routeNames::workbench);
 }
 

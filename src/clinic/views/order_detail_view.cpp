@@ -88,7 +88,7 @@ OrderDetailView::OrderDetailView(const ViewContext& context, const QString& refe
     loadingColumn->addWidget(new Spinner(48, loading), 0, Qt::AlignCenter);
     loadingColumn->addStretch(1);
     m_error = new StatePage(QStringLiteral("error"), theme::danger, QString(),
-                                   QStringLiteral("重新加载"), m_states);
+                            QStringLiteral("重新加载"), m_states);
     connect(m_error->button(), &QPushButton::clicked, this, [this] { m_model->load(false); });
     m_states->addWidget(loading);
     m_states->addWidget(m_error);
@@ -101,18 +101,16 @@ OrderDetailView::OrderDetailView(const ViewContext& context, const QString& refe
     column->addWidget(m_states, 1);
 
     connect(m_model, &OrderDetailModel::changed, this, &OrderDetailView::render);
+    // The payment right may arrive or change after the actions were drawn.
+    connect(&app.auth(), &AuthStore::changed, this, &OrderDetailView::renderActions);
     render();
     m_model->show();
 }
 
 OrderDetailView::~OrderDetailView() {
-    // Before the activity it may own: the watch unsubscribes from it.
+    // Before the activity it may own: the watch unsubscribes from it. The dialogs over the
+    // window go with m_dialogs.
     delete m_model;
-    // The overlays live on the window; they go with the screen.
-    delete m_viewer;
-    delete m_paper;
-    delete m_online;
-    delete m_delegate;
 }
 
 QWidget* OrderDetailView::buildContent() {
@@ -181,8 +179,12 @@ QWidget* OrderDetailView::buildStatusCard() {
 
 void OrderDetailView::render() {
     const OrderDetailState& state = m_model->state();
-    const ColouredLabel badge = orderBadge(state.order ? &*state.order : nullptr);
-    m_pill->setTag(badge.label, badge.colour);
+    // Without an order there is no state to name.
+    m_pill->setVisible(state.order.has_value());
+    if (state.order) {
+        const ColouredLabel badge = orderBadge(&*state.order);
+        m_pill->setTag(badge.label, badge.colour);
+    }
     m_header->setDescription(state.order ? QStringLiteral("处方号 ") + state.order->prescriptionNo
                                          : QString());
     if (state.loading) {
@@ -274,14 +276,23 @@ void OrderDetailView::renderActions() {
 }
 
 void OrderDetailView::updateOverlay() {
+    // Printing counts as well: its dialogs are the system's, and a reload would change the order
+    // under the sheet being printed.
     const bool open = (m_online && m_online->isOpen()) || (m_delegate && m_delegate->isOpen()) ||
-                      (m_paper && m_paper->isOpen()) || (m_viewer && m_viewer->isOpen());
+                      (m_paper && m_paper->isOpen()) || (m_viewer && m_viewer->isOpen()) ||
+                      m_printing;
     m_model->setOverlayOpen(open);
+}
+
+void OrderDetailView::setPrinting(bool printing) {
+    m_printing = printing;
+    renderActions();
+    updateOverlay();
 }
 
 QCoro::Task<bool> OrderDetailView::payOnline(OnlinePaymentRequest request) {
     if (!m_online) {
-        m_online = new OnlinePaymentDialog(m_context, window());
+        m_online = m_dialogs.keep(new OnlinePaymentDialog(m_context, window()));
         connect(m_online, &BaseModal::closed, this, &OrderDetailView::updateOverlay);
     }
     QPointer<OnlinePaymentDialog> dialog(m_online);
@@ -292,7 +303,7 @@ QCoro::Task<bool> OrderDetailView::payOnline(OnlinePaymentRequest request) {
 
 QCoro::Task<bool> OrderDetailView::payByPatient(QJsonValue prescriptionId) {
     if (!m_delegate) {
-        m_delegate = new DelegatePaymentDialog(m_context, window());
+        m_delegate = m_dialogs.keep(new DelegatePaymentDialog(m_context, window()));
         connect(m_delegate, &BaseModal::closed, this, &OrderDetailView::updateOverlay);
     }
     QPointer<DelegatePaymentDialog> dialog(m_delegate);
@@ -304,7 +315,7 @@ QCoro::Task<bool> OrderDetailView::payByPatient(QJsonValue prescriptionId) {
 ImageViewer* OrderDetailView::imageViewer() {
     // Made on first use, when the screen sits in its window: the overlays cover the window.
     if (!m_viewer) {
-        m_viewer = new ImageViewer(window());
+        m_viewer = m_dialogs.keep(new ImageViewer(window()));
         connect(m_viewer, &ImageViewer::closed, this, &OrderDetailView::updateOverlay);
     }
     return m_viewer;
@@ -312,7 +323,7 @@ ImageViewer* OrderDetailView::imageViewer() {
 
 PaperDialog* OrderDetailView::paperDialog() {
     if (!m_paper) {
-        m_paper = new PaperDialog(window());
+        m_paper = m_dialogs.keep(new PaperDialog(window()));
         connect(m_paper, &BaseModal::closed, this, &OrderDetailView::updateOverlay);
         connect(m_paper, &PaperDialog::chosen, this,
                 [this](PaperDialog::Action action, SheetPaper paper) { runSheet(action, paper); });
@@ -364,29 +375,30 @@ QCoro::Task<> OrderDetailView::runSheet(PaperDialog::Action action, SheetPaper p
     QPointer<OrderDetailView> self(this);
     Feedback& feedback = m_context.feedback;
     m_sheetPaper = paper;
-    m_printing = true;
-    renderActions();
+    setPrinting(true);
     const OrderDetail order = *state.order;
     bool failed = false;
+    bool saved = false;
     if (action == PaperDialog::Action::ExportPdf) {
-        const Result<bool> saved = co_await m_printer->exportPdf(order, paper, this);
-        failed = !saved;
-        if (saved && saved.value())
-            feedback.success(QStringLiteral("PDF 已保存"));
+        const Result<bool> written = co_await m_printer->exportPdf(order, paper, this, m_dialogs);
+        failed = !written;
+        saved = written && written.value();
     } else {
         Status done = okStatus();
         if (action == PaperDialog::Action::Print)
-            done = co_await m_printer->print(order, paper, this);
+            done = co_await m_printer->print(order, paper, this, m_dialogs);
         else
-            done = co_await m_printer->preview(order, paper, this);
+            done = co_await m_printer->preview(order, paper, this, m_dialogs);
         failed = !done;
     }
-    if (failed)
-        feedback.error(QStringLiteral("生成打印单失败，请稍后重试"));
+    // Gone with its dialogs (navigation, an ended session): nothing left to say.
     if (!self)
         co_return;
-    m_printing = false;
-    renderActions();
+    setPrinting(false);
+    if (failed)
+        feedback.error(QStringLiteral("生成打印单失败，请稍后重试"));
+    else if (saved)
+        feedback.success(QStringLiteral("PDF 已保存"));
 }
 
 void registerOrderDetailView(ViewRegistry& registry) {

@@ -3,6 +3,7 @@
 #include "clinic/order_detail_model.h"
 #include "clinic/sheet_layout.h"
 #include "clinic/views/paper_dialog.h"
+#include "ui/screen_dialogs.h"
 
 #include <QHash>
 #include <QImage>
@@ -71,6 +72,7 @@ private:
     void renderCards();
     void renderActions();
     void updateOverlay();
+    void setPrinting(bool printing);
     QCoro::Task<> loadPicture(QString address);
 
     const ViewContext& m_context;
@@ -102,6 +104,8 @@ private:
     SheetPaper m_sheetPaper = SheetPaper::A4;
     bool m_printing = false;
     int m_shownRevision = -1;
+    // Last: the dialogs go before anything of the screen they show.
+    ScreenDialogs m_dialogs;
 };
 
 // Puts the screen under its route name.

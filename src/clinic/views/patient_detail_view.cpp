@@ -47,7 +47,8 @@ PatientDetailView::PatientDetailView(const ViewContext& context, const RouteLoca
     m_state = new PatientDetailState(context.app.patientService(), id,
                                      context.app.patientHandoff().carried(id), this);
     m_followUp->setTexts({QStringLiteral("正在加载处方数据..."), QStringLiteral("获取处方详情失败"),
-                          QStringLiteral("处方数据已加载，请确认后提交")});
+                          QStringLiteral("处方数据已加载，请确认后提交"),
+                          QStringLiteral("再次开方失败: ")});
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("patientDetailContent"));

@@ -104,7 +104,9 @@ QCoro::Task<bool> AuthStore::signIn(SignInKind kind, QString phone, QString secr
     if (attempt != m_loginAttempt)
         co_return false;
     if (!result.success || !result.userInfo) {
-        m_errorMessage = result.message;
+        // A refusal without words still needs a line under the form.
+        m_errorMessage =
+            result.message.isEmpty() ? QStringLiteral("登录失败，请重试") : result.message;
         m_loginStatus = LoginStatus::Failure;
         Q_EMIT changed();
         co_return false;
@@ -138,7 +140,8 @@ QCoro::Task<bool> AuthStore::sendSmsCode(QString phone) {
         m_sms.canSend = false;
         m_countdownTimer.start(); // replaces a running countdown
     } else {
-        m_sms.error = result.message;
+        m_sms.error =
+            result.message.isEmpty() ? QStringLiteral("发送失败，请重试") : result.message;
     }
     Q_EMIT changed();
     co_return result.success;
@@ -231,6 +234,18 @@ QCoro::Task<> AuthStore::refreshUserInfo() {
 }
 
 QCoro::Task<std::optional<bool>> AuthStore::refreshPaymentAuthorization() {
+    if (!isLoggedIn())
+        co_return false;
+    // A second check started beside a running one would void it: its caller (a screen's
+    // re-check, a submission) would be left undecided. Both wait for the one check instead.
+    if (!m_paymentCheck || !m_paymentCheck->inFlight() || m_paymentCheckLogin != m_loginAttempt) {
+        m_paymentCheck = std::make_unique<SharedTask<std::optional<bool>>>();
+        m_paymentCheckLogin = m_loginAttempt;
+    }
+    co_return co_await m_paymentCheck->join([this] { return checkPaymentAuthorization(); });
+}
+
+QCoro::Task<std::optional<bool>> AuthStore::checkPaymentAuthorization() {
     if (!isLoggedIn())
         co_return false;
     const int attempt = m_loginAttempt;

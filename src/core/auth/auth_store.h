@@ -60,7 +60,8 @@ public:
     // True when a usable token is held afterwards; every caller waits for the one refresh.
     QCoro::Task<bool> manualRefreshToken();
     QCoro::Task<> refreshUserInfo();
-    // Yes, no, or nothing when it could not be decided.
+    // Yes, no, or nothing when it could not be decided. A caller that comes while a check of the
+    // same sign-in runs waits for that check and gets its answer.
     QCoro::Task<std::optional<bool>> refreshPaymentAuthorization();
     void clearError();
     QCoro::Task<bool> hasPassword();
@@ -91,6 +92,7 @@ private:
     QCoro::Task<SignInResult> serviceSignIn(SignInKind kind, const QString& phone,
                                             const QString& secret);
     QCoro::Task<bool> startRefresh();
+    QCoro::Task<std::optional<bool>> checkPaymentAuthorization();
     QCoro::Task<> refreshForRequest();
     void forgetRefresh();
     void resetSms();
@@ -110,6 +112,8 @@ private:
     int m_paymentCheckAttempt = 0;
     std::optional<qint64> m_lastUserId;
     std::unique_ptr<SharedTask<bool>> m_refreshInFlight;
+    std::unique_ptr<SharedTask<std::optional<bool>>> m_paymentCheck;
+    int m_paymentCheckLogin = -1; // the sign-in the running payment check belongs to
     QTimer m_countdownTimer;
 };
 

@@ -79,6 +79,8 @@ AddressEditDialog::AddressEditDialog(RegionData& regions, Feedback& feedback, QW
 }
 
 void AddressEditDialog::openForNew() {
+    ++m_opening;
+    m_confirm->setEnabled(true);
     m_editing.reset();
     setTitle(QStringLiteral("新增地址"));
     m_confirm->setText(QStringLiteral("添加"));
@@ -87,6 +89,8 @@ void AddressEditDialog::openForNew() {
 }
 
 void AddressEditDialog::openForEdit(const Address& address) {
+    ++m_opening;
+    m_confirm->setEnabled(true);
     m_editing = address.id;
     setTitle(QStringLiteral("编辑地址"));
     m_confirm->setText(QStringLiteral("保存"));
@@ -116,12 +120,20 @@ void AddressEditDialog::submit() {
         m_feedback.error(*problem);
         return;
     }
-    const std::optional<qint64> editing = m_editing;
-    closeModal();
-    if (editing)
-        Q_EMIT editRequested(*editing, current.toRecord());
+    if (m_editing)
+        Q_EMIT editRequested(*m_editing, current.toRecord());
     else
         Q_EMIT addRequested(current.toRecord());
+}
+
+void AddressEditDialog::setSaving(int opening, bool saving) {
+    if (opening == m_opening)
+        m_confirm->setEnabled(!saving);
+}
+
+void AddressEditDialog::saved(int opening) {
+    if (opening == m_opening)
+        closeModal();
 }
 
 } // namespace hc

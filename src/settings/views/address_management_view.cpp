@@ -9,6 +9,7 @@
 #include "settings/views/address_card.h"
 #include "settings/views/address_edit_dialog.h"
 #include "ui/spinner.h"
+#include "ui/state_page.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
@@ -56,7 +57,9 @@ AddressManagementView::AddressManagementView(const ViewContext& context, QWidget
       m_header(new SubPageHeader(QStringLiteral("地址管理"), QStringLiteral("管理常用收货地址"),
                                  QStringLiteral("location"), context.router, this)),
       m_states(new QStackedWidget(this)), m_loading(centred({new Spinner(32)})),
-      m_empty(emptyState()), m_list(new QWidget), m_cards(new QGridLayout(m_list)) {
+      m_empty(emptyState()), m_failed(new StatePage(QStringLiteral("error"), theme::danger,
+                                                    QString(), QStringLiteral("重试"))),
+      m_list(new QWidget), m_cards(new QGridLayout(m_list)) {
     setObjectName(QStringLiteral("pageBackground"));
     setAttribute(Qt::WA_StyledBackground);
 
@@ -75,8 +78,12 @@ AddressManagementView::AddressManagementView(const ViewContext& context, QWidget
     scroll->setWidget(m_list);
     m_list->setObjectName(QStringLiteral("addressList"));
 
+    connect(m_failed->button(), &QPushButton::clicked, this,
+            [this] { m_store.loadAddresses(true); });
+
     m_states->addWidget(m_loading);
     m_states->addWidget(m_empty);
+    m_states->addWidget(m_failed);
     m_states->addWidget(scroll);
 
     auto* column = new QVBoxLayout(this);
@@ -101,7 +108,16 @@ void AddressManagementView::render() {
     }
     const QList<Address>& addresses = m_store.addresses();
     if (addresses.isEmpty()) {
-        m_states->setCurrentWidget(m_store.isLoading() ? m_loading : m_empty);
+        // A list that could not be loaded is no empty list: the doctor sees why and can retry.
+        // A list already shown stays as it was.
+        if (m_store.isLoading()) {
+            m_states->setCurrentWidget(m_loading);
+        } else if (const std::optional<QString>& failure = m_store.loadError()) {
+            m_failed->setText(*failure);
+            m_states->setCurrentWidget(m_failed);
+        } else {
+            m_states->setCurrentWidget(m_empty);
+        }
         return;
     }
     for (qsizetype i = 0; i < addresses.size(); ++i) {
@@ -127,11 +143,10 @@ void AddressManagementView::render() {
 
 AddressEditDialog* AddressManagementView::dialog() {
     if (!m_dialog) {
-        m_dialog = new AddressEditDialog(m_context.app.regions(), m_feedback, window());
+        m_dialog =
+            m_dialogs.keep(new AddressEditDialog(m_context.app.regions(), m_feedback, window()));
         connect(m_dialog, &AddressEditDialog::addRequested, this, &AddressManagementView::add);
         connect(m_dialog, &AddressEditDialog::editRequested, this, &AddressManagementView::edit);
-        // The dialog lives over the window, but only as long as this screen.
-        connect(this, &QObject::destroyed, m_dialog, &QObject::deleteLater);
     }
     return m_dialog;
 }
@@ -156,15 +171,34 @@ void AddressManagementView::run(QCoro::Task<bool> action, const QString& doneTex
     });
 }
 
-// The dialog has closed with what the doctor typed: it goes out even while a card action runs.
+void AddressManagementView::save(QCoro::Task<bool> action, const QString& doneText,
+                                 const QString& failedText) {
+    const int opening = m_dialog->opening();
+    m_dialog->setSaving(opening, true);
+    ++m_running;
+    QCoro::connect(std::move(action), this, [this, opening, doneText, failedText](bool done) {
+        --m_running;
+        if (m_dialog) {
+            m_dialog->setSaving(opening, false);
+            if (done)
+                m_dialog->saved(opening);
+        }
+        if (done)
+            m_feedback.success(doneText);
+        else // the dialog stays with what was typed, for another try
+            m_feedback.error(m_store.error().value_or(failedText));
+    });
+}
+
+// What the doctor typed goes out even while a card action runs.
 void AddressManagementView::add(const Address& address) {
-    run(m_store.addAddress(address), QStringLiteral("地址添加成功"),
-        QStringLiteral("添加地址失败，请重试"));
+    save(m_store.addAddress(address), QStringLiteral("地址添加成功"),
+         QStringLiteral("添加地址失败，请重试"));
 }
 
 void AddressManagementView::edit(qint64 id, const Address& address) {
-    run(m_store.updateAddress(id, address), QStringLiteral("地址更新成功"),
-        QStringLiteral("更新地址失败，请重试"));
+    save(m_store.updateAddress(id, address), QStringLiteral("地址更新成功"),
+         QStringLiteral("更新地址失败，请重试"));
 }
 
 void AddressManagementView::makeDefault(qint64 id) {

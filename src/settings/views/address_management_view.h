@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/address_record.h"
+#include "ui/screen_dialogs.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -14,6 +15,7 @@ namespace hc {
 class AddressEditDialog;
 class AddressStore;
 class Feedback;
+class StatePage;
 class SubPageHeader;
 class ViewRegistry;
 struct ViewContext;
@@ -28,6 +30,8 @@ public:
     SubPageHeader* header() const { return m_header; }
     // Built on first use over the window, and kept while the screen is shown.
     AddressEditDialog* dialog();
+    // The list could not be loaded and none is kept: the reason and "重试".
+    StatePage* failedPage() const { return m_failed; }
     void openNew();
     void openEdit(const Address& address);
 
@@ -40,6 +44,8 @@ private:
     void edit(qint64 id, const Address& address);
     // Runs one store action, then shows its outcome.
     void run(QCoro::Task<bool> action, const QString& doneText, const QString& failedText);
+    // The same for the dialog's save: it closes only once the save succeeded.
+    void save(QCoro::Task<bool> action, const QString& doneText, const QString& failedText);
 
     const ViewContext& m_context;
     AddressStore& m_store;
@@ -48,10 +54,13 @@ private:
     QStackedWidget* m_states;
     QWidget* m_loading;
     QWidget* m_empty;
+    StatePage* m_failed;
     QWidget* m_list;
     QGridLayout* m_cards;
     QPointer<AddressEditDialog> m_dialog;
     int m_running = 0; // store actions and confirmations under way
+    // Last: the dialog goes before anything of the screen it shows.
+    ScreenDialogs m_dialogs;
 };
 
 // Puts the screen under its route name.

@@ -1,6 +1,7 @@
 #include "workbench/views/workbench_chart.h"
 
 #include "ui/list_states.h"
+#include "ui/state_page.h"
 #include "ui/theme.h"
 
 #include <QChart>
@@ -11,6 +12,7 @@
 #include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -39,6 +41,10 @@ WorkbenchChart::WorkbenchChart(QWidget* parent)
     m_empty->setObjectName(QStringLiteral("chartEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
 
+    m_failed = new StatePage(QStringLiteral("error"), theme::danger,
+                             QStringLiteral("处方统计加载失败"), QStringLiteral("重试"), m_states);
+    connect(m_failed->button(), &QPushButton::clicked, this, &WorkbenchChart::retryRequested);
+
     m_series->setHoleSize(0.58);
     m_series->setPieSize(0.86);
     auto* chart = new QChart;
@@ -63,6 +69,7 @@ WorkbenchChart::WorkbenchChart(QWidget* parent)
 
     m_states->addWidget(m_loading);
     m_states->addWidget(m_empty);
+    m_states->addWidget(m_failed);
     m_states->addWidget(m_chartView);
 }
 
@@ -91,8 +98,21 @@ void WorkbenchChart::setShares(const QList<WorkbenchShare>& shares) {
     m_states->setCurrentWidget(m_chartView);
 }
 
+void WorkbenchChart::setFailed() {
+    m_series->clear();
+    m_states->setCurrentWidget(m_failed);
+}
+
 bool WorkbenchChart::showsChart() const {
     return m_states->currentWidget() == m_chartView;
+}
+
+bool WorkbenchChart::showsFailure() const {
+    return m_states->currentWidget() == m_failed;
+}
+
+QPushButton* WorkbenchChart::retryButton() const {
+    return m_failed->button();
 }
 
 } // namespace hc

@@ -161,6 +161,8 @@ QWidget* WorkbenchView::buildChartCard() {
     column->setSpacing(8);
     column->addWidget(plainLabel(QStringLiteral("处方状态分布"), "sectionTitle", frame));
     m_chart = new WorkbenchChart(frame);
+    connect(m_chart, &WorkbenchChart::retryRequested, m_overview,
+            &WorkbenchOverview::retryRecordStatistics);
     column->addWidget(m_chart, 1);
     return frame;
 }
@@ -204,7 +206,10 @@ void WorkbenchView::render() {
     for (const WorkbenchFigure& figure : m_overview->figures())
         values.append(figure.value);
     m_figures->setValues(values);
-    m_chart->setShares(m_overview->shares());
+    if (m_overview->recordStatistics())
+        m_chart->setShares(m_overview->shares());
+    else
+        m_chart->setFailed();
     if (m_overview->recent().isEmpty()) {
         m_recentStates->showEmpty();
         return;

@@ -6,6 +6,7 @@
 #include "clinic/views/paper_dialog.h"
 #include "clinic/views/records_parts.h"
 #include "clinic/views/sheet_printer.h"
+#include "core/auth/auth_store.h"
 #include "core/feedback.h"
 #include "core/storage_keys.h"
 #include "frame/route_table.h"
@@ -20,9 +21,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -221,6 +225,7 @@ private Q_SLOTS:
         s.open(reference);
         QTRY_COMPARE(s.screen->states()->currentWidget(), s.screen->errorPage());
         QCOMPARE(s.screen->errorPage()->text(), text);
+        QVERIFY(!s.screen->statusPill()->isVisibleTo(s.screen)); // no order, no state to name
     }
 
     void failedLoadOffersReload() {
@@ -286,6 +291,126 @@ private Q_SLOTS:
         QCOMPARE(s.notices.last().text, u"支付成功，订单状态已刷新"_s);
         QCOMPARE(s.order()->status, 2);
         QVERIFY(!s.screen->model().state().paying);
+    }
+
+    // Print, preview and the PDF save dialog open without a loop of their own; while one is up
+    // the payment watch holds, and when the screen goes (an ended session) they go with it.
+    void sheetDialogsBelongToTheScreen_data() {
+        QTest::addColumn<int>("action");
+        QTest::newRow("print") << int(PaperDialog::Action::Print);
+        QTest::newRow("preview") << int(PaperDialog::Action::Preview);
+        QTest::newRow("pdf") << int(PaperDialog::Action::ExportPdf);
+    }
+    void sheetDialogsBelongToTheScreen() {
+        QFETCH(int, action);
+        FakeScreen s;
+        s.script(order(1));
+        s.transport().on("GET", statusPath, statusReply(1, 1));
+        s.open(u"77"_s);
+        QTRY_VERIFY(s.showsContent());
+        ForegroundPoller& poller = s.screen->model().poller();
+        QTRY_VERIFY(poller.timer().isActive());
+
+        s.screen->printButton()->click();
+        PaperDialog* paper = s.screen->paperDialog();
+        QPushButton* button = action == int(PaperDialog::Action::Print)     ? paper->printButton()
+                              : action == int(PaperDialog::Action::Preview) ? paper->previewButton()
+                                                                            : paper->exportButton();
+        button->click();
+        QTRY_VERIFY(s.screen->printer().openDialog());
+        const QPointer<QDialog> sheetDialog = s.screen->printer().openDialog();
+        QVERIFY(sheetDialog->isVisible());
+        QVERIFY(s.screen->printing());
+        QCOMPARE(s.screen->printButton()->text(), u"生成中..."_s);
+        QVERIFY(!poller.canRefresh());
+        QVERIFY(!poller.timer().isActive());
+
+        delete s.screen;
+        QVERIFY(!sheetDialog);
+        // The sheet's wait ends without touching anything of the screen.
+        for (int pass = 0; pass < 20; ++pass)
+            QCoreApplication::processEvents();
+        QVERIFY(s.notices.isEmpty());
+    }
+
+    // Cancelled, the sheet's dialog goes and the watch runs again.
+    void cancelledSheetDialogsReleaseTheWatch() {
+        FakeScreen s;
+        s.script(order(1));
+        s.transport().on("GET", statusPath, statusReply(1, 1));
+        s.open(u"77"_s);
+        QTRY_VERIFY(s.showsContent());
+        s.screen->printButton()->click();
+        s.screen->paperDialog()->printButton()->click();
+        QTRY_VERIFY(s.screen->printer().openDialog());
+        const QPointer<QDialog> sheetDialog = s.screen->printer().openDialog();
+        sheetDialog->reject();
+        QTRY_VERIFY(!s.screen->printing());
+        QTRY_VERIFY(!sheetDialog);
+        QVERIFY(s.screen->model().poller().canRefresh());
+        QCOMPARE(s.screen->printButton()->text(), u"打印处方"_s);
+        QVERIFY(s.notices.isEmpty());
+    }
+
+    // The right to let the patient pay may arrive after the actions were drawn.
+    void patientPaymentAppearsWithTheRight() {
+        FakeScreen s;
+        s.script(order(1));
+        s.transport().on("GET", statusPath, statusReply(1, 1));
+        s.transport().on("POST", u"/auth/doctor-password-login"_s,
+                         FakeTransport::envelope(QJsonObject{
+                             {u"token"_s, makeToken(s.ctx.clock().nowMs() / 1000 + 86400)},
+                             {u"user_info"_s, QJsonObject{{u"id"_s, 7}}}}));
+        QVERIFY(
+            QCoro::waitFor(s.ctx.app().auth().loginWithPassword(u"13800000000"_s, u"secret1"_s)));
+        auto gate = std::make_shared<Notifier>();
+        FakeTransport::Reply right =
+            FakeTransport::envelope(QJsonObject{{u"is_patient_payment_doctor"_s, true}});
+        right.gate = gate;
+        s.transport().on("GET", u"/payment/capabilities"_s, right);
+        s.open(u"77"_s);
+        QTRY_VERIFY(s.showsContent());
+        QVERIFY(s.screen->payButton()->isVisibleTo(s.screen));
+        QVERIFY(!s.screen->patientPayButton()->isVisibleTo(s.screen));
+        Q_EMIT gate->fired();
+        QTRY_VERIFY(s.screen->patientPayButton()->isVisibleTo(s.screen));
+    }
+
+    // The refund deadline is checked again when the doctor acts, not only when drawn.
+    void refundDeadlinePassesWhileShown() {
+        FakeScreen s;
+        const QString deadline = s.ctx.clock().now().addSecs(3600).toString(Qt::ISODate);
+        s.script(order(2, {{u"refund_deadline"_s, deadline}}));
+        s.open(u"77"_s);
+        QTRY_VERIFY(s.showsContent());
+        QVERIFY(s.screen->refundButton()->isVisibleTo(s.screen));
+
+        // Past it while the question is open: nothing is sent.
+        s.screen->refundButton()->click();
+        QCOMPARE(s.confirmations.size(), 1);
+        s.ctx.clock().advanceMs(2 * 3600 * 1000);
+        s.feedback.answerConfirm(true);
+        QTRY_VERIFY(!s.screen->refundButton()->isVisibleTo(s.screen));
+        QCOMPARE(s.notices.last().text, u"已超过退单申请期限，无法申请退单"_s);
+
+        // Past it before the click: not even the question.
+        s.screen->model().applyRefund();
+        QCOMPARE(s.confirmations.size(), 1);
+        QCOMPARE(s.ctx.transport().count("POST", u"/payment/refund/RX77"_s), 0);
+    }
+
+    // A follow-up whose order could not be fetched at all says why.
+    void followUpWithoutAnAnswer() {
+        FakeScreen s;
+        s.script(order(2));
+        s.open(u"77"_s);
+        QTRY_VERIFY(s.showsContent());
+        s.transport().replace("GET", detailPath, FakeTransport::failure());
+        QCoro::waitFor(s.screen->model().startFollowUp());
+        QCOMPARE(s.notices.last().text, u"复诊数据加载失败: 网络请求失败"_s);
+        QCOMPARE(s.notices.last().kind, NoticeKind::Error);
+        QVERIFY(!s.screen->model().state().reordering);
+        QCOMPARE(s.router.current().name(), routeNames::orderDetail);
     }
 
     void deliveryTrackCount_data() {
@@ -368,11 +493,6 @@ private Q_SLOTS:
         s.open(u"5020"_s);
         QTRY_VERIFY(s.showsContent());
         QTemporaryDir dir;
-        QString suggested;
-        s.screen->printer().setPathAsker([&](QWidget*, const QString& name) {
-            suggested = name;
-            return dir.filePath(u"sheet"_s);
-        });
         s.screen->printButton()->click();
         PaperDialog* dialog = s.screen->paperDialog();
         QVERIFY(dialog->isOpen());
@@ -381,10 +501,16 @@ private Q_SLOTS:
         QVERIFY(dialog->choice(SheetPaper::A5)->isSelected());
         dialog->exportButton()->click();
         QVERIFY(!dialog->isOpen());
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(s.screen->printer().openDialog()));
+        auto* files = qobject_cast<QFileDialog*>(s.screen->printer().openDialog());
+        QCOMPARE(QFileInfo(files->selectedFiles().value(0)).fileName(),
+                 u"处方单_%1.pdf"_s.arg(s.order()->prescriptionNo));
+        files->selectFile(dir.filePath(u"sheet"_s));
+        static_cast<QDialog*>(files)->accept(); // public there, and virtual
         QTRY_VERIFY(!s.screen->printing());
-        QCOMPARE(suggested, u"处方单_%1.pdf"_s.arg(s.order()->prescriptionNo));
         QVERIFY(QFile::exists(dir.filePath(u"sheet.pdf"_s)));
         QCOMPARE(s.notices.last().kind, NoticeKind::Success);
+        QCOMPARE(s.notices.last().text, u"PDF 已保存"_s);
 
         s.screen->printButton()->click();
         QVERIFY(dialog->choice(SheetPaper::A5)->isSelected());

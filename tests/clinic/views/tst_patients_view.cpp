@@ -246,6 +246,23 @@ private Q_SLOTS:
         QCOMPARE(s.router.current().name(), routeNames::orderDetail);
         QCOMPARE(s.router.current().param(QStringLiteral("id")), QStringLiteral("5012"));
     }
+
+    // "再次开方" of an order that could not be fetched at all says why.
+    void followUpWithoutAnAnswer() {
+        Screen<TestContext> s;
+        s.ctx.transport().on("GET", QStringLiteral("/patients/3"),
+                             FakeTransport::envelope(QJsonObject{{u"id"_s, 3}}));
+        s.ctx.transport().on("GET", QStringLiteral("/patients/3/prescriptions"),
+                             FakeTransport::envelope(QJsonArray{historyEntry(5012)}));
+        s.ctx.transport().on("GET", QStringLiteral("/records/5012"), FakeTransport::failure());
+        PatientDetailView* detail = s.openDetail(QStringLiteral("3"));
+        QVERIFY(detail);
+        QTRY_COMPARE(detail->historyCards().size(), 1);
+        detail->historyCards().first()->followUpButton()->click();
+        QTRY_VERIFY(!s.notices.isEmpty());
+        QCOMPARE(s.notices.last().text, QStringLiteral("再次开方失败: 网络请求失败"));
+        QVERIFY(!s.feedback.busy());
+    }
 };
 
 QTEST_MAIN(TestPatientsView)

@@ -196,6 +196,43 @@ private Q_SLOTS:
         QCOMPARE(s.router.current().name(), routeNames::records);
     }
 
+    // No answer at all is said as such; and a follow-up whose screen goes takes its overlay
+    // along and says nothing more.
+    void followUpWithoutAnAnswer() {
+        FakeScreen s;
+        s.ctx.transport().on("GET", QStringLiteral("/records"), onePage(QStringLiteral("甲")));
+        s.ctx.transport().on("GET", QStringLiteral("/records/1"), FakeTransport::failure());
+        s.open();
+        QTRY_VERIFY(s.showsTable());
+        s.click(s.screen->table()->actionRect(0, RecordsDelegate::Action::FollowUp).center());
+        QTRY_VERIFY(!s.notices.isEmpty());
+        QCOMPARE(s.notices.last().text, QStringLiteral("复诊失败: 网络请求失败"));
+        QCOMPARE(s.notices.last().kind, NoticeKind::Error);
+        QVERIFY(!s.feedback.busy());
+    }
+
+    void followUpGoesWithTheScreen() {
+        FakeScreen s;
+        s.ctx.transport().on("GET", QStringLiteral("/records"), onePage(QStringLiteral("甲")));
+        auto gate = std::make_shared<Notifier>();
+        FakeTransport::Reply order = FakeTransport::envelope(QJsonObject{
+            {QStringLiteral("id"), 1}, {QStringLiteral("patient_name"), QStringLiteral("甲")}});
+        order.gate = gate;
+        s.ctx.transport().on("GET", QStringLiteral("/records/1"), order);
+        s.open();
+        QTRY_VERIFY(s.showsTable());
+        s.click(s.screen->table()->actionRect(0, RecordsDelegate::Action::FollowUp).center());
+        QTRY_VERIFY(s.feedback.busy());
+        delete s.screen;
+        QVERIFY(!s.feedback.busy());
+        Q_EMIT gate->fired();
+        for (int pass = 0; pass < 20; ++pass)
+            QCoreApplication::processEvents();
+        QVERIFY(s.notices.isEmpty());
+        QCOMPARE(s.router.current().name(), routeNames::records);
+        QVERIFY(!s.ctx.app().prescription().state().patientInfo);
+    }
+
     void searchAndClear() {
         FakeScreen s;
         // The first page, the search (held), then the first page again for ever.

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace hc;
 using hc::test::AuthFixture;
@@ -273,6 +274,31 @@ private Q_SLOTS:
         QVERIFY(!f.auth().sms().isSending);
     }
 
+    // A refusal without words still tells the doctor what failed.
+    void refusalsWithoutWords_data() {
+        QTest::addColumn<bool>("sms");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("sign-in") << false << "登录失败，请重试";
+        QTest::newRow("code request") << true << "发送失败，请重试";
+    }
+    void refusalsWithoutWords() {
+        QFETCH(bool, sms);
+        QFETCH(QString, shown);
+        AuthFixture f;
+        f.transport().setFallback([](const HttpRequest&) {
+            return FakeTransport::envelope({}, 400, QStringLiteral(""));
+        });
+        const QString phone = QStringLiteral("13800000000");
+        if (sms) {
+            QVERIFY(!QCoro::waitFor(f.auth().sendSmsCode(phone)));
+            QCOMPARE(f.auth().sms().error, shown);
+        } else {
+            QVERIFY(!QCoro::waitFor(f.auth().loginWithPassword(phone, QStringLiteral("secret1"))));
+            QCOMPARE(f.auth().errorMessage(), shown);
+            QCOMPARE(f.auth().loginStatus(), AuthStore::LoginStatus::Failure);
+        }
+    }
+
     void userRecordFallsBackToProfileAndKeepsTheFlags() {
         AuthFixture f;
         QJsonObject corporate = AuthFixture::user(1);
@@ -317,6 +343,23 @@ private Q_SLOTS:
         QCOMPARE(answer.has_value() ? int(*answer) : -1, expected);
         if (answer)
             QCOMPARE(f.auth().isPatientPaymentDoctor(), *answer);
+    }
+
+    // A screen's re-check and a submission's check that overlap both get the answer.
+    void overlappingPaymentChecksShareTheAnswer() {
+        AuthFixture f;
+        QVERIFY(f.signInAs(1));
+        auto gate = std::make_shared<Notifier>();
+        auto reply = FakeTransport::envelope(
+            QJsonObject{{QStringLiteral("is_patient_payment_doctor"), true}});
+        reply.gate = gate;
+        f.transport().on("GET", QStringLiteral("/payment/capabilities"), reply);
+        auto first = f.auth().refreshPaymentAuthorization();
+        auto second = f.auth().refreshPaymentAuthorization();
+        QTimer::singleShot(0, gate.get(), [gate] { Q_EMIT gate->fired(); });
+        QCOMPARE(QCoro::waitFor(std::move(second)), std::optional<bool>(true));
+        QCOMPARE(QCoro::waitFor(std::move(first)), std::optional<bool>(true));
+        QCOMPARE(f.transport().count("GET", QStringLiteral("/payment/capabilities")), 1);
     }
 };
 

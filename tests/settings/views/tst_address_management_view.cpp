@@ -12,6 +12,7 @@
 #include "support/demo_context.h"
 #include "support/screenshots.h"
 #include "ui/base_modal.h"
+#include "ui/state_page.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -262,7 +264,7 @@ private Q_SLOTS:
         dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral(" 学院路 1 号 "));
         fieldNamed(dialog, QStringLiteral("地址名称"))->setText(QStringLiteral("家"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QVERIFY(!dialog->isOpen());
+        QTRY_VERIFY(!dialog->isOpen());
 
         QTRY_COMPARE(s.lastNotice(), QStringLiteral("地址添加成功"));
         const QJsonObject sent = sentBody(s.ctx.transport(), "POST", kList);
@@ -273,6 +275,74 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"is_default"), QJsonValue(false));
         QTRY_COMPARE(s.cards().size(), 2);
         QCOMPARE(textOf(s.card(1), QStringLiteral("recipientName")), QStringLiteral("王医生"));
+    }
+
+    // A refused address keeps the dialog and what was typed; "添加" waits while it is sent.
+    void aRefusedAddKeepsTheDialog() {
+        FakeScreen s;
+        s.ctx.transport().on("GET", kList, addressList({}));
+        auto gate = std::make_shared<Notifier>();
+        FakeTransport::Reply refused = FakeTransport::json(
+            QJsonObject{{QStringLiteral("code"), 400},
+                        {QStringLiteral("message"), QStringLiteral("地址数量已达上限")}},
+            200);
+        refused.gate = gate;
+        s.ctx.transport().on("POST", kList, refused);
+        s.ctx.transport().on(
+            "POST", kList,
+            FakeTransport::json(
+                QJsonObject{{QStringLiteral("code"), 200},
+                            {QStringLiteral("data"), addressJson(42, QStringLiteral("王医生"))}},
+                201));
+        s.open();
+        s.screen->openNew();
+        AddressEditDialog* dialog = s.screen->dialog();
+        fieldNamed(dialog, QStringLiteral("收件人姓名"))->setText(QStringLiteral("王医生"));
+        fieldNamed(dialog, QStringLiteral("联系电话"))->setText(QStringLiteral("13900000000"));
+        fillRegion(dialog->regionPicker());
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("学院路 1 号"));
+        fieldNamed(dialog, QStringLiteral("地址名称"))->setText(QStringLiteral("家"));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        Q_EMIT gate->fired();
+        QTRY_COMPARE(s.lastNotice(), QStringLiteral("创建地址失败: 地址数量已达上限"));
+        QCOMPARE(s.notices.last().kind, NoticeKind::Error);
+        QVERIFY(dialog->isOpen());
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        QCOMPARE(dialog->form().recipientName, QStringLiteral("王医生"));
+        QCOMPARE(s.ctx.transport().count("POST", kList), 1);
+
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(s.lastNotice(), QStringLiteral("地址添加成功"));
+        QVERIFY(!dialog->isOpen());
+        QTRY_COMPARE(s.cards().size(), 1);
+    }
+
+    // A list that could not be loaded says why instead of "暂无地址", and loads again on "重试".
+    void aFailedListSaysWhy() {
+        FakeScreen s;
+        s.ctx.transport().on("GET", kList,
+                             FakeTransport::envelope(QJsonValue(), 503, QStringLiteral("维护中")));
+        s.ctx.transport().on("GET", kList, addressList({addressJson(3, QStringLiteral("甲"))}));
+        s.open();
+        QTRY_COMPARE(s.states()->currentWidget(), s.screen->failedPage());
+        QCOMPARE(s.screen->failedPage()->text(), QStringLiteral("获取地址列表失败: 维护中"));
+        QVERIFY(s.notices.isEmpty());
+        s.screen->failedPage()->button()->click();
+        QTRY_COMPARE(s.cards().size(), 1);
+    }
+
+    // The dialog over the window goes with the screen, however the screen goes.
+    void theDialogGoesWithTheScreen() {
+        FakeScreen s;
+        s.ctx.transport().on("GET", kList, addressList({}));
+        s.open();
+        s.screen->openNew();
+        const QPointer<AddressEditDialog> dialog = s.screen->dialog();
+        QVERIFY(dialog->isOpen());
+        delete s.screen;
+        QVERIFY(!dialog);
     }
 
     void editingTheDefaultSendsItAsNotDefaultAndReloads() {

@@ -132,6 +132,23 @@ private Q_SLOTS:
         QVERIFY(!view.chart()->showsChart());
     }
 
+    // Failed figures are no empty picture: the chart says so and asks again when told.
+    void failedStatisticsOfferARetry() {
+        Screen s;
+        s.ctx.transport().on("GET", QStringLiteral("/records/statistics"),
+                             FakeTransport::envelope(QJsonValue(), 500, QStringLiteral("x")));
+        s.ctx.transport().on("GET", QStringLiteral("/records/statistics"),
+                             FakeTransport::envelope(QJsonObject{{u"total"_s, 3}, {u"paid"_s, 3}}));
+        WorkbenchView view(s.view);
+        QTRY_VERIFY(!view.figures()->isLoading());
+        QVERIFY(view.chart()->showsFailure());
+        QCOMPARE(view.figures()->values().first(), QStringLiteral("--"));
+        view.chart()->retryButton()->click();
+        QTRY_VERIFY(view.chart()->showsChart());
+        QCOMPARE(view.figures()->values().first(), QStringLiteral("3"));
+        QCOMPARE(s.ctx.transport().count("GET", QStringLiteral("/records/statistics")), 2);
+    }
+
     void shortcutsOpenTheirScreens() {
         Screen s;
         WorkbenchView view(s.view);
