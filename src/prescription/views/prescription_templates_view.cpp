@@ -111,6 +111,7 @@ PrescriptionTemplatesView::PrescriptionTemplatesView(const ViewContext& context,
     m_moreRetry->setObjectName(QStringLiteral("tplActionLink"));
     m_moreRetry->setCursor(Qt::PointingHandCursor);
     failedRow->addWidget(m_moreRetry);
+    m_moreFailed->hide();
     footer->addWidget(m_moreFailed);
     footer->addStretch(1);
     listColumn->addLayout(footer);

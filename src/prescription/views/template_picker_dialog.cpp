@@ -118,6 +118,7 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService& templates, Feedback&
     footer->addWidget(m_footer);
     m_moreRetry->setObjectName(QStringLiteral("tplActionLink"));
     m_moreRetry->setCursor(Qt::PointingHandCursor);
+    m_moreRetry->hide();
     footer->addWidget(m_moreRetry);
     footer->addStretch(1);
     listColumn->addLayout(footer);

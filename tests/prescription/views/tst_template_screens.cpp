@@ -14,6 +14,7 @@
 #include "shell/commands/shell_commands.h"
 #include "support/demo_context.h"
 #include "support/test_context.h"
+#include "ui/busy_button.h"
 #include "ui/search_field.h"
 #include "ui/view_context.h"
 
@@ -410,7 +411,7 @@ private Q_SLOTS:
         // Whatever ended that opening, the old save's end does not touch the next one.
         dialog->closeModal();
         openNew();
-        QTest::keyClicks(name, QStringLiteral("第二次"));
+        name->insert(QStringLiteral("第二次"));
         QVERIFY(save->isEnabled());
         Q_EMIT gate->fired();
         QTRY_COMPARE(s.lastNotice(), created);
