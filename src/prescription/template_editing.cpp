@@ -1,6 +1,7 @@
 #include "prescription/template_editing.h"
 
 #include "core/coerce.h"
+#include "prescription/medicine_editor.h"
 #include "prescription/prescription_service.h"
 #include "prescription/template_service.h"
 
@@ -20,13 +21,24 @@ TemplateItem newTemplateItem(const TemplateHerbHit& hit) {
     item.herb_name = hit.name;
     item.quantity = 0;
     item.dosage = QStringLiteral("10.00");
-    item.unit = QString();
+    // The dosage is in the catalogue's unit; applying converts from it (枚, 片 are no grams).
+    item.unit = hit.unit;
     item.usage = QString();
     item.frequency = QString();
     item.duration = QString();
     item.note = QString();
     item.sort_order = 0;
     return item;
+}
+
+bool hasTemplateDosage(const TemplateItem& item) {
+    const auto dosage = parseDecimal(item.dosage);
+    return dosage && *dosage > 0;
+}
+
+QString templateDetailFailure(const QString& reason) {
+    const QString text = QStringLiteral("加载模板详情失败");
+    return reason.trimmed().isEmpty() ? text : text + QStringLiteral(": ") + reason.trimmed();
 }
 
 TemplateFormProblems checkTemplateForm(const TemplateForm& form) {
@@ -41,6 +53,19 @@ TemplateFormProblems checkTemplateForm(const TemplateForm& form) {
         problems.warning = QStringLiteral("请选择剂型");
     else if (form.items.isEmpty())
         problems.warning = QStringLiteral("请至少添加一味药材");
+    if (problems.warning)
+        return problems;
+    // A template is applied by quantity: a herb saved without one can never be applied.
+    QStringList missing;
+    for (qsizetype i = 0; i < form.items.size(); ++i) {
+        if (hasTemplateDosage(form.items.at(i)))
+            continue;
+        if (!problems.herbRow)
+            problems.herbRow = i;
+        missing.append(form.items.at(i).herb_name);
+    }
+    if (!missing.isEmpty())
+        problems.warning = QStringLiteral("请填写「%1」的用量").arg(herbNamesText(missing));
     return problems;
 }
 

@@ -17,8 +17,12 @@ class TemplateService;
 
 // The leading number of a typed dosage: digits with at most one decimal point ("12.5g" → "12.5").
 QString leadingDosageText(const QString& text);
-// A herb chosen while editing a template, with the default dosage "10.00".
+// A herb chosen while editing a template, with the default dosage "10.00" in the catalogue's unit.
 TemplateItem newTemplateItem(const TemplateHerbHit& hit);
+// Whether an item's dosage text reads as an amount above zero: what is saved as its quantity.
+bool hasTemplateDosage(const TemplateItem& item);
+// "加载模板详情失败", with the service's reason when it gave one.
+QString templateDetailFailure(const QString& reason);
 
 // What the edit dialog's fields hold when the doctor saves.
 struct TemplateForm {
@@ -29,11 +33,12 @@ struct TemplateForm {
 };
 
 // Why a template cannot be saved yet: texts under the name and description fields, or one
-// warning for the form or the herbs.
+// warning for the form or the herbs (a herb without a usable dosage is named).
 struct TemplateFormProblems {
     std::optional<QString> name;
     std::optional<QString> description;
     std::optional<QString> warning;
+    std::optional<qsizetype> herbRow; // the first herb refused for its dosage
 
     bool any() const { return name || description || warning; }
 };

@@ -60,9 +60,15 @@ void TemplatePickerModel::retry() {
 }
 
 void TemplatePickerModel::loadMore() {
-    if (m_loading || m_loadingMore || !hasMore() || m_failure)
+    // A failed next page is asked again only by retryMore: the list's end would ask at once.
+    if (m_loading || m_loadingMore || !hasMore() || m_failure || m_moreFailure)
         return;
     loadNext();
+}
+
+void TemplatePickerModel::retryMore() {
+    m_moreFailure.reset();
+    loadMore();
 }
 
 QString TemplatePickerModel::emptyText() const {
@@ -91,6 +97,7 @@ QCoro::Task<> TemplatePickerModel::loadFirst() {
     m_loading = true;
     m_loadingMore = false;
     m_failure.reset();
+    m_moreFailure.reset();
     Q_EMIT changed();
     QPointer<TemplatePickerModel> self(this);
     const TemplatePage page = co_await m_service.getPrescriptionTemplatesWithPagination(filter(1));
@@ -121,6 +128,8 @@ QCoro::Task<> TemplatePickerModel::loadNext() {
         // A page that brings nothing ends the list, whatever the total said.
         if (page.list.isEmpty())
             m_total = m_items.size();
+    } else {
+        m_moreFailure = page.failure;
     }
     Q_EMIT changed();
 }

@@ -35,8 +35,10 @@ public:
     // Enter or clearing: applied at once.
     void applyKeyword(const QString& text);
     void retry();
-    // The next page, when more exist and nothing is loading.
+    // The next page, when more exist, nothing is loading and the last next page did not fail.
     void loadMore();
+    // The doctor asks again for the next page that failed.
+    void retryMore();
 
     bool systemTab() const { return m_system; }
     std::optional<qint64> category() const { return m_category; }
@@ -48,6 +50,8 @@ public:
     bool loadingMore() const { return m_loadingMore; }
     bool hasMore() const { return m_items.size() < m_total; }
     const std::optional<QString>& failure() const { return m_failure; }
+    // Why the last next page failed; none once a page arrives or the list starts afresh.
+    const std::optional<QString>& moreFailure() const { return m_moreFailure; }
     QString emptyText() const;
 
     // The template to apply: its detail, or the entry itself when the detail cannot be read.
@@ -76,6 +80,7 @@ private:
     bool m_loading = false;
     bool m_loadingMore = false;
     std::optional<QString> m_failure;
+    std::optional<QString> m_moreFailure;
     quint64 m_generation = 0;
     quint64 m_categoryGeneration = 0;
     QTimer m_keywordTimer;

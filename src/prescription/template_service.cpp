@@ -155,10 +155,20 @@ QCoro::Task<bool> TemplateService::deletePrescriptionTemplate(qint64 id) {
 
 QCoro::Task<std::optional<PrescriptionTemplate>>
 TemplateService::getPrescriptionTemplateDetail(qint64 id) {
-    const ServiceResult reply = co_await m_service.get(withId(prescriptionRoot(), id));
-    if (!reply.success || !reply.data.isObject())
+    const Result<PrescriptionTemplate> detail = co_await readPrescriptionTemplateDetail(id);
+    if (!detail)
         co_return std::nullopt;
-    co_return PrescriptionTemplate::fromJson(reply.data);
+    co_return detail.value();
+}
+
+QCoro::Task<Result<PrescriptionTemplate>>
+TemplateService::readPrescriptionTemplateDetail(qint64 id) {
+    const ServiceResult reply = co_await m_service.get(withId(prescriptionRoot(), id));
+    if (!reply.success)
+        co_return Result<PrescriptionTemplate>::fail(reply.message);
+    if (!reply.data.isObject())
+        co_return Result<PrescriptionTemplate>::fail(QString());
+    co_return Result<PrescriptionTemplate>::ok(PrescriptionTemplate::fromJson(reply.data));
 }
 
 QCoro::Task<QList<TemplateCategory>> TemplateService::getCategories() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "prescription/template_records.h"
 
 #include <QCoroTask>
@@ -45,6 +46,9 @@ public:
     QCoro::Task<bool> deletePrescriptionTemplate(qint64 id);
     // None when the template cannot be read.
     QCoro::Task<std::optional<PrescriptionTemplate>> getPrescriptionTemplateDetail(qint64 id);
+    // The same, with the service's reason when it refused; an empty reason when the reply held
+    // no template.
+    QCoro::Task<Result<PrescriptionTemplate>> readPrescriptionTemplateDetail(qint64 id);
 
     QCoro::Task<QList<TemplateCategory>> getCategories();
     QCoro::Task<QList<DosageFormOption>> getDosageFormOptions();

@@ -26,6 +26,7 @@ void TemplatesStore::restart(PagedList& list) {
     list.loadedPages = 0;
     list.hasMore = true;
     list.loadingMore = false;
+    list.moreFailure.reset();
 }
 
 QCoro::Task<> TemplatesStore::loadSymptomTemplates(QString keyword) {
@@ -122,6 +123,7 @@ QCoro::Task<> TemplatesStore::loadMore(bool isSystem) {
     const quint64 generation = list.generation;
     const int page = list.loadedPages + 1;
     list.loadingMore = true;
+    list.moreFailure.reset();
     Q_EMIT prescriptionTemplatesChanged();
     const TemplatePage result = co_await fetchPage(isSystem, page, m_keyword);
     if (list.generation != generation)
@@ -131,6 +133,8 @@ QCoro::Task<> TemplatesStore::loadMore(bool isSystem) {
         list.items.append(result.list);
         list.loadedPages = page;
         list.hasMore = result.list.size() >= pageSize;
+    } else {
+        list.moreFailure = result.failure;
     }
     Q_EMIT prescriptionTemplatesChanged();
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace hc {
 
 class AuthStore;
@@ -15,7 +17,9 @@ class AuthStore;
 // The signed-in doctor's templates, system ones and personal ones per kind. Loads may overlap (a
 // keyword per keystroke, a further page during a fresh load): each list carries a generation, so
 // only the newest load applies and a stale page is never appended. A failed further page keeps the
-// list and its has-more flag, and the next request asks for the same page again.
+// list and its has-more flag and is remembered with its reason until the list is asked again; the
+// next request asks for the same page. A screen asks again after a failure only when the doctor
+// does, so an unreachable service is not asked in a loop.
 //
 // Screens observe symptomTemplatesChanged, adviceTemplatesChanged and
 // prescriptionTemplatesChanged; each covers the lists and flags of its kind.
@@ -40,6 +44,9 @@ public:
     bool personalHasMore() const { return m_personal.hasMore; }
     bool loadingMoreSystem() const { return m_system.loadingMore; }
     bool loadingMorePersonal() const { return m_personal.loadingMore; }
+    // Why the last further page of that list failed; none after a success or a fresh load.
+    const std::optional<QString>& systemMoreFailure() const { return m_system.moreFailure; }
+    const std::optional<QString>& personalMoreFailure() const { return m_personal.moreFailure; }
 
     QCoro::Task<> loadSymptomTemplates(QString keyword = {});
     QCoro::Task<> loadMedicalAdviceTemplates(QString keyword = {});
@@ -80,6 +87,7 @@ private:
         bool hasMore = true;
         bool loadingMore = false;
         bool firstPagePending = false;
+        std::optional<QString> moreFailure;
         quint64 generation = 0;
     };
 

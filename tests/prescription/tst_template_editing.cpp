@@ -115,6 +115,35 @@ private Q_SLOTS:
         QVERIFY(!checkTemplateForm(form).any());
     }
 
+    // A template is applied by quantity: a herb whose dosage does not read as an amount above
+    // zero is named and the save refused, whether it was just added or saved before.
+    void herbWithoutDosageIsRefused_data() {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("dosage");
+        QTest::newRow("added, cleared") << 0.0 << QString();
+        QTest::newRow("added, point") << 0.0 << QStringLiteral(".");
+        QTest::newRow("added, zero") << 0.0 << QStringLiteral("0");
+        QTest::newRow("added, zero decimals") << 0.0 << QStringLiteral("0.00");
+        QTest::newRow("saved before, blank") << 6.0 << QStringLiteral(" ");
+    }
+    void herbWithoutDosageIsRefused() {
+        QFETCH(double, quantity);
+        QFETCH(QString, dosage);
+        TemplateForm form{QStringLiteral("四君子汤"),
+                          QStringLiteral("益气健脾"),
+                          QStringLiteral("decoction"),
+                          {item(QStringLiteral("党参"), 9, QStringLiteral("9")),
+                           item(QStringLiteral("甘草"), quantity, dosage)}};
+        TemplateFormProblems problems = checkTemplateForm(form);
+        QCOMPARE(problems.warning.value_or(QString()), QStringLiteral("请填写「甘草」的用量"));
+        QCOMPARE(problems.herbRow, std::optional<qsizetype>(1));
+        form.items.prepend(item(QStringLiteral("白术"), 0, QString()));
+        problems = checkTemplateForm(form);
+        QCOMPARE(problems.warning.value_or(QString()),
+                 QStringLiteral("请填写「白术、甘草」的用量"));
+        QCOMPARE(problems.herbRow, std::optional<qsizetype>(0));
+    }
+
     void savedTemplateCarriesQuantitiesAndKeepsItsLinks() {
         PrescriptionTemplate original;
         original.id = 8;
@@ -153,7 +182,46 @@ private Q_SLOTS:
         QCOMPARE(added.herb_id, 105);
         QCOMPARE(added.quantity, 0.0);
         QCOMPARE(added.dosage, QStringLiteral("10.00"));
+        QCOMPARE(added.unit, QStringLiteral("g"));
         QCOMPARE(added.sort_order, 0);
+        // A herb sold by the piece keeps its unit: applying converts from it.
+        QCOMPARE(newTemplateItem({120, QStringLiteral("大枣"), QStringLiteral("枚"), {}}).unit,
+                 QStringLiteral("枚"));
+    }
+
+    // A herb added in the dialog and a herb with a decoction note arrive in the draft as saved:
+    // in the catalogue's unit, with the note.
+    void appliedTemplateKeepsUnitsAndNotes() {
+        test::DraftFixture f;
+        f.initialize();
+        f.priceEverything();
+        f.transport().setFallback([](const HttpRequest& request) {
+            const QString name = queryText(request, QStringLiteral("keyword"));
+            const bool jujube = name == u"大枣";
+            return FakeTransport::envelope(QJsonArray{QJsonObject{
+                {QStringLiteral("id"), jujube ? 120 : 121},
+                {QStringLiteral("name"), name},
+                {QStringLiteral("unit"), jujube ? QStringLiteral("枚") : QStringLiteral("g")},
+                {QStringLiteral("price"), 0.2},
+                {QStringLiteral("pharmacy_id"), 1}}});
+        });
+        TemplateItem jujube =
+            newTemplateItem({120, QStringLiteral("大枣"), QStringLiteral("枚"), {}});
+        jujube.dosage = QStringLiteral("5");
+        TemplateItem mint = item(QStringLiteral("薄荷"), 6, QStringLiteral("6"));
+        mint.herb_id = 121;
+        mint.note = QStringLiteral("后下");
+        const TemplateForm form{
+            QStringLiteral("方"), QStringLiteral("述"), QStringLiteral("汤剂"), {jujube, mint}};
+        const Status applied =
+            test::waitForValue(applyTemplateToDraft(f.store, templateToSave(form, std::nullopt)));
+        QVERIFY2(applied.isOk(), qPrintable(applied.error()));
+        const QList<MedicineItem>& lines = f.store.state().selectedMedicines;
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).dosage, 5.0);
+        QCOMPARE(lines.at(0).unit, QStringLiteral("枚"));
+        QVERIFY(!lines.at(0).note);
+        QCOMPARE(lines.at(1).note.value_or(QString()), QStringLiteral("后下"));
     }
 
     void dosageFormShowsTheOptionName() {
@@ -276,6 +344,38 @@ private Q_SLOTS:
         picker.setCategory(3);
         QCOMPARE(picker.emptyText(), QStringLiteral("您在该科室下暂无个人模板"));
         test::drain();
+    }
+
+    // A failed next page waits for the doctor: the list's end alone does not ask again.
+    void failedNextPageWaitsForRetry() {
+        test::TestContext ctx;
+        FakeTransport& t = ctx.transport();
+        t.on("GET", QStringLiteral("/template-management/categories"),
+             FakeTransport::envelope(QJsonArray()));
+        QStringList twenty;
+        for (int i = 0; i < 20; ++i)
+            twenty << QStringLiteral("t%1").arg(i);
+        t.on("GET", templatesPath, page(twenty, 25));
+        t.on("GET", templatesPath,
+             FakeTransport::envelope(QJsonValue(), 500, QStringLiteral("服务异常")));
+        t.on("GET", templatesPath, page({QStringLiteral("more")}, 21));
+        TemplatePickerModel picker(ctx.app().templateService());
+        picker.open();
+        test::drain();
+        picker.loadMore();
+        test::drain();
+        QCOMPARE(picker.moreFailure().value_or(QString()), QStringLiteral("服务异常"));
+        QVERIFY(picker.hasMore());
+        picker.loadMore();
+        test::drain();
+        QCOMPARE(t.count("GET", templatesPath), 2);
+        picker.retryMore();
+        test::drain();
+        QCOMPARE(t.count("GET", templatesPath), 3);
+        QCOMPARE(queryText(*t.last("GET", templatesPath), QStringLiteral("page")),
+                 QStringLiteral("2"));
+        QVERIFY(!picker.moreFailure());
+        QCOMPARE(picker.items().size(), 21);
     }
 
     void failedDetailWithoutItemsCannotBeApplied() {

@@ -170,8 +170,11 @@ private Q_SLOTS:
         QCOMPARE(store.personalPrescription().size(), 20); // a failure is not an empty page
         QVERIFY(store.personalHasMore());
         QVERIFY(!store.loadingMorePersonal());
+        QCOMPARE(store.personalMoreFailure().value_or(QString()), QStringLiteral("服务异常"));
+        QVERIFY(!store.systemMoreFailure());
 
         QCoro::waitFor(store.loadMorePersonalTemplates());
+        QVERIFY(!store.personalMoreFailure());
         QCOMPARE(service.asked.count(QStringLiteral("personal:2")), 2);
         QCOMPARE(store.personalPrescription().size(), 25);
         QCOMPARE(store.personalPrescription().last().title, QStringLiteral("乙"));

@@ -25,6 +25,7 @@
 #include "ui/view_context.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -104,9 +105,47 @@ void prescriptionTemplates(TourDriver& d) {
     d.settle(400);
     d.shoot(QStringLiteral("dialog-tpl-create-errors"));
     edit->closeModal();
+
+    // Editing from a card reads the template first.
+    preferences(d).set(demo::switchKeys::slow, QStringLiteral("1"));
     view->openEdit(personal.first());
+    d.settle(400);
+    d.shoot(QStringLiteral("dialog-tpl-edit-loading"));
+    d.waitUntil([&] { return !edit->loadingDetail(); }, 6000);
+    preferences(d).set(demo::switchKeys::slow, QStringLiteral("0"));
+    edit->closeModal();
+    preferences(d).set(demo::switchKeys::fail, QStringLiteral("prescription/templates"));
+    view->openEdit(personal.first());
+    d.waitUntil([&] { return !edit->loadingDetail(); }, 3000);
+    d.settle(400);
+    d.shoot(QStringLiteral("dialog-tpl-edit-failed"));
+    preferences(d).set(demo::switchKeys::fail, QString());
+    edit->closeModal();
+
+    view->openEdit(personal.first());
+    d.waitUntil([&] { return !edit->loadingDetail() && !edit->loadingForms(); }, 3000);
     d.settle(900);
     d.shoot(QStringLiteral("dialog-tpl-edit"));
+    if (QLineEdit* dosage = edit->dosageField(0)) {
+        const QString kept = dosage->text();
+        dosage->clear();
+        QTest::keyClicks(dosage, QStringLiteral("0"));
+        edit->saveButton()->click();
+        d.settle(400);
+        d.shoot(QStringLiteral("dialog-tpl-dosage-refused"));
+        dosage->clear();
+        QTest::keyClicks(dosage, kept);
+    }
+    preferences(d).set(demo::switchKeys::slow, QStringLiteral("1"));
+    edit->saveButton()->click();
+    d.settle(400);
+    d.shoot(QStringLiteral("dialog-tpl-saving"));
+    d.waitUntil([&] { return !edit->isOpen(); }, 6000);
+    preferences(d).set(demo::switchKeys::slow, QStringLiteral("0"));
+    d.settle(300);
+    view->openEdit(personal.first());
+    d.waitUntil([&] { return !edit->loadingDetail(); }, 3000);
+    d.settle(300);
     edit->formButton()->click();
     d.settle(700);
     d.shoot(QStringLiteral("dialog-tpl-dosage-forms"));

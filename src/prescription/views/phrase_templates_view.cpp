@@ -85,6 +85,7 @@ PhraseEditDialog::PhraseEditDialog(TemplatesStore& store, Feedback& feedback, bo
       m_texts(PhraseTemplatesView::texts(symptom ? PhraseTemplatesView::Kind::Symptom
                                                  : PhraseTemplatesView::Kind::Advice)),
       m_name(new QLineEdit), m_content(new QPlainTextEdit),
+      m_cancel(new QPushButton(QStringLiteral("取消"))),
       m_confirm(new BusyButton(QStringLiteral("确定"))) {
     applyTemplateStyle(this);
     auto* nameCaption = plainLabel(m_texts.nameLabel, QStringLiteral("fieldCaption"));
@@ -103,23 +104,34 @@ PhraseEditDialog::PhraseEditDialog(TemplatesStore& store, Feedback& feedback, bo
     bodyLayout()->addWidget(contentCaption);
     bodyLayout()->addWidget(m_content);
 
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    connect(cancel, &QPushButton::clicked, this, &BaseModal::closeModal);
+    connect(m_cancel, &QPushButton::clicked, this, &BaseModal::closeModal);
     m_confirm->setProperty("variant", QStringLiteral("primary"));
     connect(m_confirm, &QPushButton::clicked, this, [this] { save(); });
-    footerLayout()->addWidget(cancel);
+    // Closing ends the opening: a save still under way no longer touches the dialog.
+    connect(this, &BaseModal::closed, this, [this] {
+        ++m_openGeneration;
+        m_saving = false;
+    });
+    footerLayout()->addWidget(m_cancel);
     footerLayout()->addWidget(m_confirm);
     setPanelWidth(460);
 }
 
 void PhraseEditDialog::openFor(std::optional<PhraseTemplate> phrase) {
+    ++m_openGeneration;
     m_phrase = std::move(phrase);
     setTitle(m_phrase ? m_texts.editTitle : m_texts.createTitle);
     m_name->setText(m_phrase ? m_phrase->title : QString());
     m_content->setPlainText(m_phrase ? m_phrase->description : QString());
-    m_saving = false;
-    m_confirm->setBusy(false);
+    setSaving(false);
     open();
+}
+
+void PhraseEditDialog::setSaving(bool saving) {
+    m_saving = saving;
+    setClosable(!saving);
+    m_cancel->setEnabled(!saving);
+    m_confirm->setBusy(saving);
 }
 
 QCoro::Task<> PhraseEditDialog::save() {
@@ -132,8 +144,8 @@ QCoro::Task<> PhraseEditDialog::save() {
         co_return;
     }
     QPointer<PhraseEditDialog> self(this);
-    m_saving = true;
-    m_confirm->setBusy(true);
+    const quint64 generation = m_openGeneration;
+    setSaving(true);
     const bool updating = m_phrase.has_value();
     bool saved = false;
     if (updating && m_symptom)
@@ -146,17 +158,18 @@ QCoro::Task<> PhraseEditDialog::save() {
         saved = co_await m_store.createMedicalAdviceTemplate(title, content);
     if (!self)
         co_return;
-    m_saving = false;
-    m_confirm->setBusy(false);
     const QString outcome = updating
                                 ? (saved ? QStringLiteral("更新成功") : QStringLiteral("更新失败"))
                                 : (saved ? QStringLiteral("创建成功") : QStringLiteral("创建失败"));
-    if (saved) {
+    if (saved)
         m_feedback.success(m_texts.word + outcome);
-        closeModal();
-    } else {
+    else
         m_feedback.error(m_texts.word + outcome);
-    }
+    if (generation != m_openGeneration)
+        co_return;
+    setSaving(false);
+    if (saved)
+        closeModal();
 }
 
 PhraseTemplatesView::PhraseTemplatesView(const ViewContext& context, Kind kind, QWidget* parent)
@@ -327,10 +340,9 @@ void PhraseTemplatesView::render() {
 }
 
 PhraseEditDialog* PhraseTemplatesView::editDialog() {
-    if (!m_dialog) {
-        m_dialog = new PhraseEditDialog(m_store, m_feedback, m_kind == Kind::Symptom, window());
-        connect(this, &QObject::destroyed, m_dialog, &QObject::deleteLater);
-    }
+    if (!m_dialog)
+        m_dialog = m_dialogs.keep(
+            new PhraseEditDialog(m_store, m_feedback, m_kind == Kind::Symptom, window()));
     return m_dialog;
 }
 

@@ -2,6 +2,7 @@
 
 #include "prescription/template_records.h"
 #include "ui/base_modal.h"
+#include "ui/screen_dialogs.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -12,6 +13,7 @@
 class QButtonGroup;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -39,7 +41,8 @@ struct PhraseTexts {
     QString icon;
 };
 
-// Creates or edits one phrase: a name and its text.
+// Creates or edits one phrase: a name and its text. A save belongs to the opening it started in;
+// while it runs the dialog cannot be closed, and it closes only when the save succeeded.
 class PhraseEditDialog : public BaseModal {
     Q_OBJECT
 public:
@@ -50,8 +53,15 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QPlainTextEdit* contentField() const { return m_content; }
     BusyButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    bool saving() const { return m_saving; }
+
+protected:
+    bool acceptDismiss() override { return !m_saving; }
 
 private:
+    void setSaving(bool saving);
+
     TemplatesStore& m_store;
     Feedback& m_feedback;
     bool m_symptom;
@@ -59,8 +69,10 @@ private:
     std::optional<PhraseTemplate> m_phrase;
     QLineEdit* m_name;
     QPlainTextEdit* m_content;
+    QPushButton* m_cancel;
     BusyButton* m_confirm;
     bool m_saving = false;
+    quint64 m_openGeneration = 0;
 };
 
 // "症状模板" and "医嘱模板": the system and personal phrases of one kind in a table.
@@ -97,6 +109,7 @@ private:
     QPointer<PhraseEditDialog> m_dialog;
     bool m_system = true;
     bool m_busy = false;
+    ScreenDialogs m_dialogs; // last: the dialogs go before anything they show
 };
 
 } // namespace hc

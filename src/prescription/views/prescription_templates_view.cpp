@@ -6,6 +6,7 @@
 #include "frame/router.h"
 #include "frame/views/page_header.h"
 #include "frame/views/view_registry.h"
+#include "prescription/template_editing.h"
 #include "prescription/template_picker_model.h"
 #include "prescription/template_service.h"
 #include "prescription/templates_store.h"
@@ -64,7 +65,10 @@ PrescriptionTemplatesView::PrescriptionTemplatesView(const ViewContext& context,
                              QStringLiteral("点击右上角按钮创建第一个模板"))),
       m_scroll(new QScrollArea), m_list(new QWidget), m_cards(new QGridLayout),
       m_moreSpinner(new Spinner(24)),
-      m_noMore(plainLabel(QStringLiteral("没有更多数据了"), QStringLiteral("tplFooterText"))) {
+      m_noMore(plainLabel(QStringLiteral("没有更多数据了"), QStringLiteral("tplFooterText"))),
+      m_moreFailed(new QWidget),
+      m_moreFailedText(plainLabel(QString(), QStringLiteral("tplFooterText"))),
+      m_moreRetry(new QPushButton(QStringLiteral("重试"))) {
     setObjectName(QStringLiteral("pageBackground"));
     setAttribute(Qt::WA_StyledBackground);
     applyTemplateStyle(this);
@@ -100,6 +104,15 @@ PrescriptionTemplatesView::PrescriptionTemplatesView(const ViewContext& context,
     footer->addStretch(1);
     footer->addWidget(m_moreSpinner);
     footer->addWidget(m_noMore);
+    auto* failedRow = new QHBoxLayout(m_moreFailed);
+    failedRow->setContentsMargins(0, 0, 0, 0);
+    failedRow->setSpacing(8);
+    failedRow->addWidget(m_moreFailedText);
+    m_moreRetry->setObjectName(QStringLiteral("tplActionLink"));
+    m_moreRetry->setCursor(Qt::PointingHandCursor);
+    failedRow->addWidget(m_moreRetry);
+    m_moreFailed->hide();
+    footer->addWidget(m_moreFailed);
     footer->addStretch(1);
     listColumn->addLayout(footer);
     listColumn->addStretch(1);
@@ -133,6 +146,7 @@ PrescriptionTemplatesView::PrescriptionTemplatesView(const ViewContext& context,
     connect(m_search, &SearchField::typed, this, [this] { reload(); });
     connect(&m_store, &TemplatesStore::prescriptionTemplatesChanged, this,
             &PrescriptionTemplatesView::render);
+    connect(m_moreRetry, &QPushButton::clicked, this, &PrescriptionTemplatesView::loadMore);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PrescriptionTemplatesView::maybeLoadMore);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -195,8 +209,15 @@ void PrescriptionTemplatesView::render() {
         m_cards->setColumnStretch(c, 1);
     const bool loadingMore = m_system ? m_store.loadingMoreSystem() : m_store.loadingMorePersonal();
     const bool hasMore = m_system ? m_store.systemHasMore() : m_store.personalHasMore();
+    const std::optional<QString>& failure =
+        m_system ? m_store.systemMoreFailure() : m_store.personalMoreFailure();
     m_moreSpinner->setVisible(loadingMore);
     m_noMore->setVisible(!loadingMore && !hasMore);
+    m_moreFailed->setVisible(!loadingMore && failure.has_value());
+    if (failure)
+        m_moreFailedText->setText(failure->isEmpty()
+                                      ? QStringLiteral("加载失败")
+                                      : QStringLiteral("加载失败：%1").arg(*failure));
     m_states->setCurrentWidget(m_scroll);
     // A list shorter than the view never scrolls: ask for more once it is laid out.
     QTimer::singleShot(0, this, &PrescriptionTemplatesView::maybeLoadMore);
@@ -208,6 +229,13 @@ void PrescriptionTemplatesView::maybeLoadMore() {
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     if (bar->maximum() - bar->value() > loadMoreDistance)
         return;
+    // After a failed page only "重试" asks again: the list's end would ask without pause.
+    if (m_system ? m_store.systemMoreFailure() : m_store.personalMoreFailure())
+        return;
+    loadMore();
+}
+
+void PrescriptionTemplatesView::loadMore() {
     if (m_system && m_store.systemHasMore() && !m_store.loadingMoreSystem())
         m_store.loadMoreSystemTemplates();
     else if (!m_system && m_store.personalHasMore() && !m_store.loadingMorePersonal())
@@ -217,21 +245,20 @@ void PrescriptionTemplatesView::maybeLoadMore() {
 TemplateEditDialog* PrescriptionTemplatesView::editDialog() {
     if (!m_editDialog) {
         AppContext& app = m_context.app;
-        m_editDialog = new TemplateEditDialog(m_store, app.templateService(),
-                                              app.prescriptionService(), m_feedback, window());
-        connect(this, &QObject::destroyed, m_editDialog, &QObject::deleteLater);
+        m_editDialog = m_dialogs.keep(new TemplateEditDialog(
+            m_store, app.templateService(), app.prescriptionService(), m_feedback, window()));
     }
     return m_editDialog;
 }
 
 TemplateDetailDialog* PrescriptionTemplatesView::detailDialog() {
     if (!m_detailDialog) {
-        m_detailDialog = new TemplateDetailDialog(m_context.app.clock(), window());
-        connect(this, &QObject::destroyed, m_detailDialog, &QObject::deleteLater);
+        m_detailDialog = m_dialogs.keep(new TemplateDetailDialog(m_context.app.clock(), window()));
+        // The detail dialog shows the template as read in full: it is edited as it stands.
         connect(m_detailDialog, &TemplateDetailDialog::editRequested, this,
                 [this](const PrescriptionTemplate& tpl) {
                     m_detailDialog->closeModal();
-                    openEdit(tpl);
+                    editDialog()->openForEdit(tpl);
                 });
         connect(m_detailDialog, &TemplateDetailDialog::deleteRequested, this,
                 [this](const PrescriptionTemplate& tpl) { confirmDelete(tpl); });
@@ -248,8 +275,8 @@ void PrescriptionTemplatesView::openNew() {
     editDialog()->openForNew();
 }
 
-void PrescriptionTemplatesView::openEdit(const PrescriptionTemplate& tpl) {
-    editDialog()->openForEdit(tpl);
+void PrescriptionTemplatesView::openEdit(const PrescriptionTemplate& entry) {
+    editDialog()->openForEditEntry(entry);
 }
 
 QCoro::Task<> PrescriptionTemplatesView::openDetail(PrescriptionTemplate tpl) {
@@ -257,18 +284,18 @@ QCoro::Task<> PrescriptionTemplatesView::openDetail(PrescriptionTemplate tpl) {
         co_return;
     QPointer<PrescriptionTemplatesView> self(this);
     m_busy = true;
-    m_feedback.showBusy(QStringLiteral("正在加载模板详情..."));
-    const auto detail =
-        co_await m_context.app.templateService().getPrescriptionTemplateDetail(tpl.id);
-    m_feedback.hideBusy();
+    BusyScope busy(m_feedback, QStringLiteral("正在加载模板详情..."), this);
+    const Result<PrescriptionTemplate> detail =
+        co_await m_context.app.templateService().readPrescriptionTemplateDetail(tpl.id);
     if (!self)
         co_return;
+    busy.release();
     m_busy = false;
     if (!detail) {
-        m_feedback.error(QStringLiteral("加载模板详情失败"));
+        m_feedback.error(templateDetailFailure(detail.error()));
         co_return;
     }
-    detailDialog()->showTemplate(*detail);
+    detailDialog()->showTemplate(detail.value());
 }
 
 QCoro::Task<> PrescriptionTemplatesView::applyTemplate(PrescriptionTemplate tpl) {
@@ -276,21 +303,25 @@ QCoro::Task<> PrescriptionTemplatesView::applyTemplate(PrescriptionTemplate tpl)
         co_return;
     QPointer<PrescriptionTemplatesView> self(this);
     m_busy = true;
-    m_feedback.showBusy(QStringLiteral("正在应用模板..."));
+    BusyScope busy(m_feedback, QStringLiteral("正在应用模板..."), this);
     AppContext& app = m_context.app;
+    QString detailReason;
     if (tpl.items.isEmpty()) {
-        const auto detail = co_await app.templateService().getPrescriptionTemplateDetail(tpl.id);
+        const Result<PrescriptionTemplate> detail =
+            co_await app.templateService().readPrescriptionTemplateDetail(tpl.id);
         if (detail)
-            tpl = *detail;
+            tpl = detail.value();
+        else
+            detailReason = detail.error();
     }
     Status status = okStatus();
     if (tpl.items.isEmpty())
-        status = Status::fail(QStringLiteral("加载模板详情失败"));
+        status = Status::fail(templateDetailFailure(detailReason));
     else
         status = co_await applyTemplateToDraft(app.prescription(), tpl);
-    m_feedback.hideBusy();
     if (!self)
         co_return;
+    busy.release();
     m_busy = false;
     if (!status) {
         m_feedback.error(QStringLiteral("应用模板失败：%1").arg(status.error()));

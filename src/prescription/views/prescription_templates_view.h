@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prescription/template_records.h"
+#include "ui/screen_dialogs.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -9,6 +10,7 @@
 class QButtonGroup;
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 
@@ -40,17 +42,21 @@ public:
     QList<PrescriptionTemplate> shownTemplates() const;
 
     void openNew();
-    void openEdit(const PrescriptionTemplate& tpl);
+    // Edits a list entry; the dialog loads its detail first.
+    void openEdit(const PrescriptionTemplate& entry);
     QCoro::Task<> openDetail(PrescriptionTemplate tpl);
     QCoro::Task<> applyTemplate(PrescriptionTemplate tpl);
     QCoro::Task<> confirmDelete(PrescriptionTemplate tpl);
     TemplateEditDialog* editDialog();
     TemplateDetailDialog* detailDialog();
+    // "重试" under the list after a further page failed.
+    QPushButton* moreRetryButton() const { return m_moreRetry; }
 
 private:
     void render();
     void clearCards();
     void maybeLoadMore();
+    void loadMore();
     void reload();
 
     const ViewContext& m_context;
@@ -67,10 +73,14 @@ private:
     QGridLayout* m_cards;
     QWidget* m_moreSpinner;
     QLabel* m_noMore;
+    QWidget* m_moreFailed;
+    QLabel* m_moreFailedText;
+    QPushButton* m_moreRetry;
     QPointer<TemplateEditDialog> m_editDialog;
     QPointer<TemplateDetailDialog> m_detailDialog;
     bool m_system = true;
-    bool m_busy = false; // a detail load, an application or a deletion runs
+    bool m_busy = false;     // a detail load, an application or a deletion runs
+    ScreenDialogs m_dialogs; // last: the dialogs go before anything they show
 };
 
 void registerTemplateViews(ViewRegistry& registry);

@@ -6,6 +6,7 @@
 #include "prescription/views/template_style.h"
 #include "ui/search_field.h"
 #include "ui/spinner.h"
+#include "ui/state_page.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 
@@ -65,6 +66,8 @@ TemplateEditDialog::TemplateEditDialog(TemplatesStore& store, TemplateService& t
       m_herbField(new SearchField(QStringLiteral("输入药材名称搜索..."))),
       m_results(new QListWidget), m_searchSpinner(new Spinner(22)),
       m_searchEmpty(plainLabel(QString(), QStringLiteral("emptyHint"))),
+      m_failed(
+          new StatePage(QStringLiteral("error"), theme::danger, QString(), QStringLiteral("重试"))),
       m_cancel(new QPushButton(QStringLiteral("取消"))), m_save(new QPushButton) {
     applyTemplateStyle(this);
     setMaskClosable(false); // a stray click must not lose the herb list
@@ -139,6 +142,24 @@ TemplateEditDialog::TemplateEditDialog(TemplatesStore& store, TemplateService& t
     m_searchEmpty->setMinimumHeight(120);
     pickColumn->addWidget(m_searchEmpty);
     m_pages->addWidget(picking);
+
+    // The detail of a template being loaded, or why it could not be.
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->setContentsMargins(0, 40, 0, 40);
+    auto* loadingSpinner = new Spinner(28);
+    auto* spinnerLine = new QHBoxLayout;
+    spinnerLine->addStretch(1);
+    spinnerLine->addWidget(loadingSpinner);
+    spinnerLine->addStretch(1);
+    loadingColumn->addLayout(spinnerLine);
+    auto* loadingText =
+        plainLabel(QStringLiteral("正在加载模板详情..."), QStringLiteral("emptyHint"));
+    loadingText->setAlignment(Qt::AlignCenter);
+    loadingColumn->addWidget(loadingText);
+    m_pages->addWidget(loading);
+    m_failed->setMinimumHeight(200);
+    m_pages->addWidget(m_failed);
     bodyLayout()->addWidget(m_pages);
 
     m_save->setProperty("variant", QStringLiteral("primary"));
@@ -148,6 +169,12 @@ TemplateEditDialog::TemplateEditDialog(TemplatesStore& store, TemplateService& t
     connect(add, &QPushButton::clicked, this, &TemplateEditDialog::startPicking);
     connect(back, &QPushButton::clicked, this, &TemplateEditDialog::endPicking);
     connect(m_cancel, &QPushButton::clicked, this, &BaseModal::closeModal);
+    connect(m_failed->button(), &QPushButton::clicked, this, [this] {
+        if (m_original)
+            openForEditEntry(*m_original);
+    });
+    // Closing ends the opening: what it still waits for no longer touches the dialog.
+    connect(this, &BaseModal::closed, this, [this] { beginOpening(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_formButton, &QPushButton::clicked, this,
             [this] { formPicker()->showOptions(m_forms, m_formCode); });
@@ -175,24 +202,65 @@ void TemplateEditDialog::openForEdit(const PrescriptionTemplate& tpl) {
     openWith(tpl);
 }
 
+quint64 TemplateEditDialog::beginOpening() {
+    m_loadingDetail = false;
+    m_saving = false;
+    return ++m_openGeneration;
+}
+
 void TemplateEditDialog::openWith(std::optional<PrescriptionTemplate> tpl) {
-    ++m_openGeneration;
+    beginOpening();
     m_original = std::move(tpl);
-    m_name->setText(m_original ? m_original->name.isEmpty() ? m_original->title : m_original->name
-                               : QString());
-    m_description->setPlainText(m_original ? m_original->description : QString());
-    m_formCode = m_original ? m_original->dosageForm : QString();
+    fill(m_original ? &*m_original : nullptr);
+    open();
+}
+
+void TemplateEditDialog::fill(const PrescriptionTemplate* tpl) {
+    m_name->setText(tpl ? tpl->name.isEmpty() ? tpl->title : tpl->name : QString());
+    m_description->setPlainText(tpl ? tpl->description : QString());
+    m_formCode = tpl ? tpl->dosageForm : QString();
     m_formName = m_formCode;
-    m_items = m_original ? m_original->items : QList<TemplateItem>();
+    m_items = tpl ? tpl->items : QList<TemplateItem>();
     m_nameError->hide();
     m_descriptionError->hide();
-    setSaving(false);
-    showPage(0);
+    showPage(FormPage);
     setTitle(editing() ? QStringLiteral("编辑处方模板") : QStringLiteral("创建处方模板"));
     footerLayout()->parentWidget()->show();
     renderItems();
     loadForms();
+}
+
+QCoro::Task<> TemplateEditDialog::openForEditEntry(PrescriptionTemplate entry) {
+    beginOpening();
+    m_original = entry;
+    m_items.clear();
+    m_loadingDetail = true;
+    setTitle(QStringLiteral("编辑处方模板"));
+    showPage(LoadingPage);
+    footerLayout()->parentWidget()->show();
     open();
+    return loadDetail(std::move(entry));
+}
+
+QCoro::Task<> TemplateEditDialog::loadDetail(PrescriptionTemplate entry) {
+    QPointer<TemplateEditDialog> self(this);
+    const quint64 generation = m_openGeneration;
+    const Result<PrescriptionTemplate> detail =
+        co_await m_templates.readPrescriptionTemplateDetail(entry.id);
+    if (!self || generation != m_openGeneration)
+        co_return;
+    m_loadingDetail = false;
+    if (!detail) {
+        m_failed->setText(templateDetailFailure(detail.error()));
+        showPage(FailedPage);
+        co_return;
+    }
+    m_original = detail.value();
+    fill(&*m_original);
+}
+
+QString TemplateEditDialog::detailFailure() const {
+    return m_pages->currentIndex() == FailedPage ? m_failed->text() : QString();
 }
 
 QCoro::Task<> TemplateEditDialog::loadForms() {
@@ -220,9 +288,8 @@ void TemplateEditDialog::renderForm() {
 
 DosageFormPicker* TemplateEditDialog::formPicker() {
     if (!m_formPicker) {
-        m_formPicker = new DosageFormPicker(parentWidget());
+        m_formPicker = m_dialogs.keep(new DosageFormPicker(parentWidget()));
         connect(m_formPicker, &DosageFormPicker::chosen, this, &TemplateEditDialog::chooseForm);
-        connect(this, &QObject::destroyed, m_formPicker, &QObject::deleteLater);
     }
     return m_formPicker;
 }
@@ -320,19 +387,20 @@ void TemplateEditDialog::renderItems() {
     m_itemsLayout->addWidget(table);
 }
 
-// The dialog is as tall as the page shown, not as the taller of the two.
+// The dialog is as tall as the page shown, not as the tallest of them.
 void TemplateEditDialog::showPage(int index) {
     for (int i = 0; i < m_pages->count(); ++i) {
         const auto policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         m_pages->widget(i)->setSizePolicy(policy, policy);
     }
     m_pages->setCurrentIndex(index);
+    setSaving(m_saving);
 }
 
 void TemplateEditDialog::startPicking() {
     m_search.start();
     m_herbField->clear();
-    showPage(1);
+    showPage(PickingPage);
     setTitle(QStringLiteral("选择药材"));
     footerLayout()->parentWidget()->hide();
     renderSearch();
@@ -340,13 +408,13 @@ void TemplateEditDialog::startPicking() {
 }
 
 void TemplateEditDialog::endPicking() {
-    showPage(0);
+    showPage(FormPage);
     setTitle(editing() ? QStringLiteral("编辑处方模板") : QStringLiteral("创建处方模板"));
     footerLayout()->parentWidget()->show();
 }
 
 bool TemplateEditDialog::picking() const {
-    return m_pages->currentIndex() == 1;
+    return m_pages->currentIndex() == PickingPage;
 }
 
 void TemplateEditDialog::renderSearch() {
@@ -368,8 +436,10 @@ void TemplateEditDialog::chooseHerb(const TemplateHerbHit& hit) {
 
 void TemplateEditDialog::setSaving(bool saving) {
     m_saving = saving;
+    // A save under way cannot be closed away: its end belongs to this opening.
+    setClosable(!saving);
     m_cancel->setEnabled(!saving);
-    m_save->setEnabled(!saving);
+    m_save->setEnabled(!saving && m_pages->currentIndex() == FormPage);
     m_save->setText(saving      ? QStringLiteral("处理中...")
                     : editing() ? QStringLiteral("保存修改")
                                 : QStringLiteral("创建模板"));
@@ -380,10 +450,13 @@ void TemplateEditDialog::showProblems(const TemplateFormProblems& problems) {
     showError(m_descriptionError, problems.description);
     if (problems.warning)
         m_feedback.warning(*problems.warning);
+    if (problems.herbRow)
+        if (QLineEdit* field = dosageField(int(*problems.herbRow)))
+            field->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> TemplateEditDialog::save() {
-    if (m_saving || picking())
+    if (m_saving || m_pages->currentIndex() != FormPage)
         co_return;
     const TemplateForm form{m_name->text(), m_description->toPlainText(), m_formCode, m_items};
     const TemplateFormProblems problems = checkTemplateForm(form);
@@ -391,6 +464,7 @@ QCoro::Task<> TemplateEditDialog::save() {
     if (problems.any())
         co_return;
     QPointer<TemplateEditDialog> self(this);
+    const quint64 generation = m_openGeneration;
     const bool updating = editing();
     const PrescriptionTemplate tpl = templateToSave(form, m_original);
     setSaving(true);
@@ -401,13 +475,15 @@ QCoro::Task<> TemplateEditDialog::save() {
         saved = co_await m_store.createPrescriptionTemplate(tpl);
     if (!self)
         co_return;
-    setSaving(false);
     if (updating)
         saved ? m_feedback.success(QStringLiteral("处方模板更新成功"))
               : m_feedback.error(QStringLiteral("处方模板更新失败"));
     else
         saved ? m_feedback.success(QStringLiteral("处方模板创建成功"))
               : m_feedback.error(QStringLiteral("处方模板创建失败"));
+    if (generation != m_openGeneration)
+        co_return;
+    setSaving(false);
     if (saved)
         closeModal();
 }

@@ -3,6 +3,7 @@
 #include "prescription/template_editing.h"
 #include "prescription/template_records.h"
 #include "ui/base_modal.h"
+#include "ui/screen_dialogs.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -24,11 +25,15 @@ class Feedback;
 class PrescriptionService;
 class SearchField;
 class Spinner;
+class StatePage;
 class TemplateService;
 class TemplatesStore;
 
 // Creates or edits a personal prescription template: name, dosage form, description and the herb
 // list, with a herb-picking mode that searches the catalogue of a pharmacy.
+//
+// Each opening has a generation: a save or a load that ends after its opening is over (closed or
+// opened anew) leaves the dialog alone. While a save runs the dialog cannot be closed.
 class TemplateEditDialog : public BaseModal {
     Q_OBJECT
 public:
@@ -36,8 +41,15 @@ public:
                        PrescriptionService& prescriptions, Feedback& feedback, QWidget* host);
 
     void openForNew();
+    // Edits a template as read in full (its detail).
     void openForEdit(const PrescriptionTemplate& tpl);
+    // Edits a list entry: the detail is loaded first, since a list entry may lack herbs and links.
+    QCoro::Task<> openForEditEntry(PrescriptionTemplate entry);
     bool editing() const { return m_original.has_value(); }
+    bool loadingDetail() const { return m_loadingDetail; }
+    bool saving() const { return m_saving; }
+    // The text shown when the detail could not be loaded; empty otherwise.
+    QString detailFailure() const;
 
     // The herb-picking mode.
     void startPicking();
@@ -61,8 +73,16 @@ public:
     // The dosage field of an item row, for typing into.
     QLineEdit* dosageField(int row) const;
 
+protected:
+    bool acceptDismiss() override { return !m_saving; }
+
 private:
+    enum Page { FormPage, PickingPage, LoadingPage, FailedPage };
+
+    quint64 beginOpening();
     void openWith(std::optional<PrescriptionTemplate> tpl);
+    void fill(const PrescriptionTemplate* tpl);
+    QCoro::Task<> loadDetail(PrescriptionTemplate entry);
     QCoro::Task<> loadForms();
     void showPage(int index);
     void renderItems();
@@ -81,6 +101,7 @@ private:
     QString m_formCode;
     QString m_formName;
     bool m_loadingForms = false;
+    bool m_loadingDetail = false;
     bool m_saving = false;
     quint64 m_openGeneration = 0;
 
@@ -97,9 +118,11 @@ private:
     QListWidget* m_results;
     Spinner* m_searchSpinner;
     QLabel* m_searchEmpty;
+    StatePage* m_failed;
     QPushButton* m_cancel;
     QPushButton* m_save;
     QPointer<DosageFormPicker> m_formPicker;
+    ScreenDialogs m_dialogs; // last: the form picker goes before the rest of the dialog
 };
 
 // "选择剂型": the dosage-form options, the chosen one marked.

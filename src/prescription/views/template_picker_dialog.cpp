@@ -70,7 +70,8 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService& templates, Feedback&
       m_failure(plainLabel(QString(), QStringLiteral("emptyTitle"))),
       m_empty(plainLabel(QString(), QStringLiteral("emptyTitle"))), m_scroll(new QScrollArea),
       m_list(new QWidget), m_entries(new QVBoxLayout), m_moreSpinner(new Spinner(20)),
-      m_footer(plainLabel(QString(), QStringLiteral("tplFooterText"))) {
+      m_footer(plainLabel(QString(), QStringLiteral("tplFooterText"))),
+      m_moreRetry(new QPushButton(QStringLiteral("重试"))) {
     applyTemplateStyle(this);
     setTitle(QStringLiteral("选择处方模板"));
 
@@ -115,6 +116,10 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService& templates, Feedback&
     footer->addStretch(1);
     footer->addWidget(m_moreSpinner);
     footer->addWidget(m_footer);
+    m_moreRetry->setObjectName(QStringLiteral("tplActionLink"));
+    m_moreRetry->setCursor(Qt::PointingHandCursor);
+    m_moreRetry->hide();
+    footer->addWidget(m_moreRetry);
     footer->addStretch(1);
     listColumn->addLayout(footer);
     listColumn->addStretch(1);
@@ -143,6 +148,7 @@ TemplatePickerDialog::TemplatePickerDialog(TemplateService& templates, Feedback&
     connect(m_search, &SearchField::submitted, this,
             [this] { m_model.applyKeyword(m_search->text()); });
     connect(retry, &QPushButton::clicked, &m_model, &TemplatePickerModel::retry);
+    connect(m_moreRetry, &QPushButton::clicked, &m_model, &TemplatePickerModel::retryMore);
     connect(&m_model, &TemplatePickerModel::changed, this, &TemplatePickerDialog::render);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TemplatePickerDialog::maybeLoadMore);
@@ -177,11 +183,11 @@ QCoro::Task<> TemplatePickerDialog::choose(PrescriptionTemplate entry) {
         co_return;
     QPointer<TemplatePickerDialog> self(this);
     m_choosing = true;
-    m_feedback.showBusy(QStringLiteral("正在加载模板详情..."));
+    BusyScope busy(m_feedback, QStringLiteral("正在加载模板详情..."), this);
     const PrescriptionTemplate chosen = co_await m_model.chosenTemplate(entry);
-    m_feedback.hideBusy();
     if (!self)
         co_return;
+    busy.release();
     m_choosing = false;
     m_chosen = chosen;
     Q_EMIT templateChosen(chosen);
@@ -258,10 +264,17 @@ void TemplatePickerDialog::render() {
         connect(button, &QPushButton::clicked, this, [this, tpl] { choose(tpl); });
         m_entries->addWidget(button);
     }
+    const std::optional<QString>& moreFailure = m_model.moreFailure();
     m_moreSpinner->setVisible(m_model.loadingMore());
     m_footer->setVisible(!m_model.loadingMore());
-    m_footer->setText(
-        QStringLiteral("已加载 %1 / %2").arg(m_model.items().size()).arg(m_model.total()));
+    m_moreRetry->setVisible(!m_model.loadingMore() && moreFailure.has_value());
+    if (moreFailure)
+        m_footer->setText(moreFailure->isEmpty()
+                              ? QStringLiteral("加载失败")
+                              : QStringLiteral("加载失败：%1").arg(*moreFailure));
+    else
+        m_footer->setText(
+            QStringLiteral("已加载 %1 / %2").arg(m_model.items().size()).arg(m_model.total()));
     m_states->setCurrentIndex(3);
     QTimer::singleShot(0, this, &TemplatePickerDialog::maybeLoadMore);
 }

@@ -46,6 +46,8 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     QList<QPushButton*> entryButtons() const;
     QList<QPushButton*> chipButtons() const;
+    // "重试" under the list after a next page failed.
+    QPushButton* moreRetryButton() const { return m_moreRetry; }
 
 Q_SIGNALS:
     void templateChosen(const hc::PrescriptionTemplate& tpl);
@@ -73,6 +75,7 @@ private:
     QVBoxLayout* m_entries;
     Spinner* m_moreSpinner;
     QLabel* m_footer;
+    QPushButton* m_moreRetry;
 };
 
 } // namespace hc
