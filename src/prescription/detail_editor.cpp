@@ -8,6 +8,7 @@
 #include "prescription/usage_vocabulary.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -24,6 +25,16 @@ QString dosesAsText(double doses) {
 
 bool isEmptyParam(const QJsonValue& value) {
     return !isPresent(value) || toText(value).trimmed().isEmpty();
+}
+
+// Weights and counts: digits with at most one decimal point, above 0.
+std::optional<double> positiveNumber(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    const QString trimmed = text.trimmed();
+    if (!plain.match(trimmed).hasMatch())
+        return std::nullopt;
+    const auto number = readDecimalText(trimmed);
+    return number && *number > 0 ? number : std::nullopt;
 }
 
 } // namespace
@@ -109,11 +120,16 @@ void DetailEditor::setChoice(const QString& fieldKey, const QString& value) {
 
 void DetailEditor::setNumberText(const QString& fieldKey, const QString& text) {
     m_numberTexts.insert(fieldKey, text);
-    if (const auto number = readDecimalText(text.trimmed()))
+    if (const auto number = positiveNumber(text))
         m_params.insert(fieldKey, *number);
     else
         m_params.remove(fieldKey);
     previewLater();
+}
+
+bool DetailEditor::numberTextAccepted(const QString& fieldKey) const {
+    const QString text = m_numberTexts.value(fieldKey);
+    return text.trimmed().isEmpty() || positiveNumber(text).has_value();
 }
 
 void DetailEditor::applyDefaults() {
@@ -180,10 +196,19 @@ std::optional<QString> DetailEditor::refusal() const {
     const DosageFormEntry* entry = form();
     if (!m_formKey)
         return QStringLiteral("请选择剂型");
+    // Never another form in its place: the doctor would be charged and served for that one.
+    const QList<DosageForm>& served = m_store.state().dosageForms;
+    if (!served.isEmpty() && !matchServiceDosageForm(*m_formKey, served)) {
+        const QString name = entry ? entry->name : *m_formKey;
+        return QStringLiteral("暂不支持「%1」剂型，请选择其他剂型").arg(name);
+    }
     if (entry) {
-        for (const DosageFormField& field : entry->fields)
+        for (const DosageFormField& field : entry->fields) {
+            if (field.type == FieldType::Number && !numberTextAccepted(field.key))
+                return QStringLiteral("请填写大于 0 的") + field.label;
             if (!field.optional && isEmptyParam(m_params.value(field.key)))
                 return QStringLiteral("请填写") + field.label;
+        }
     }
     if (m_method.trimmed().isEmpty())
         return QStringLiteral("请选择服用方式");
@@ -208,8 +233,8 @@ void DetailEditor::selectServiceForm() {
     const QList<DosageForm>& forms = m_store.state().dosageForms;
     if (forms.isEmpty())
         return;
-    const auto index = matchServiceDosageForm(*m_formKey, forms);
-    m_store.selectDosageForm(forms.at(index.value_or(0)));
+    if (const auto index = matchServiceDosageForm(*m_formKey, forms))
+        m_store.selectDosageForm(forms.at(*index));
 }
 
 } // namespace hc

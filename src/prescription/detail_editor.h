@@ -49,8 +49,11 @@ public:
     // Only when it differs: the parameters start again from the form's defaults.
     void chooseForm(const QString& key);
     void setChoice(const QString& fieldKey, const QString& value);
-    // The parameter is the number when the trimmed text is a finite number, else it is removed.
+    // The parameter is the number when the trimmed text is a plain number above 0 (no sign, no
+    // exponent), else it is removed.
     void setNumberText(const QString& fieldKey, const QString& text);
+    // The typed text is blank or such a number; anything else is refused on saving.
+    bool numberTextAccepted(const QString& fieldKey) const;
 
     QString method() const { return m_method; }
     QString frequency() const { return m_frequency; }

@@ -217,7 +217,7 @@ bool MedicineEditor::refusedWhileSwitching() {
 }
 
 bool MedicineEditor::beginRecognition() {
-    if (m_busy)
+    if (m_busy || refusedWhileSwitching())
         return false;
     if (!pharmacyId()) {
         m_feedback.error(noPharmacyText);
@@ -265,9 +265,10 @@ void MedicineEditor::stepDosage(quint64 key, int step) {
     if (!index)
         return;
     const double dosage = m_lines[*index].item.dosage;
-    if (step < 0 && !(dosage > 0))
+    // A step that would go below nothing leaves the dosage as it is (0.5 g stays 0.5 g).
+    if (step < 0 && !(dosage + step >= 0))
         return;
-    setDosage(key, std::max(0.0, dosage + step));
+    setDosage(key, dosage + step);
 }
 
 bool MedicineEditor::commitDosageText(quint64 key, const QString& text) {
@@ -406,10 +407,10 @@ QCoro::Task<> MedicineEditor::applyTemplate(PrescriptionTemplate tpl) {
     const quint64 generation = m_switchGeneration;
     QPointer<MedicineEditor> self(this);
     Feedback& feedback = m_feedback;
-    feedback.showBusy(QStringLiteral("正在应用模板..."));
+    BusyScope busy(feedback, QStringLiteral("正在应用模板..."), this);
     const auto matched =
         co_await matchTemplateHerbs(m_catalogue, templateHerbs(tpl.items), *pharmacy);
-    feedback.hideBusy();
+    busy.release();
     if (!self)
         co_return;
     QString problem;
@@ -441,10 +442,10 @@ QCoro::Task<bool> MedicineEditor::importHerbs(QList<RecognizedMedicine> herbs,
     const quint64 generation = m_switchGeneration;
     QPointer<MedicineEditor> self(this);
     Feedback& feedback = m_feedback;
-    feedback.showBusy(QStringLiteral("正在匹配药材..."));
+    BusyScope busy(feedback, QStringLiteral("正在匹配药材..."), this);
     setBusy(true);
     const auto match = co_await matchRecognizedHerbs(m_catalogue, herbs, *pharmacy);
-    feedback.hideBusy();
+    busy.release();
     if (!self)
         co_return false;
     setBusy(false);

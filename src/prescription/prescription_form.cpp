@@ -1,5 +1,6 @@
 #include "prescription/prescription_form.h"
 
+#include "prescription/medicine_item.h"
 #include "prescription/money.h"
 #include "prescription/signature_points.h"
 #include "prescription/usage_lines.h"
@@ -171,7 +172,7 @@ std::optional<SheetFigures> PrescriptionForm::sheet() const {
         figures.patientName = QStringLiteral("-");
     if (m_draft.middlePatent)
         figures.patentName = m_draft.middlePatent->name;
-    figures.herbCount = m_draft.selectedMedicines.size();
+    figures.herbCount = mergeMedicineItems(m_draft.selectedMedicines).size(); // as sent
     figures.doses = m_draft.doses;
     figures.medicineFee = amounts->medicineTotal;
     // The shown processing fee already leaves the packaging fee out; taking it off again would
@@ -181,6 +182,8 @@ std::optional<SheetFigures> PrescriptionForm::sheet() const {
     figures.packagingFee = packagingFee();
     figures.shippingFee = amounts->shippingFee;
     figures.total = amounts->total;
+    if (priceView().coefficient() != 1 && !m_choices.corporate)
+        figures.chargedTotal = m_draft.calculation->totalAmount;
     figures.corporate = m_choices.corporate;
     figures.safety = checkHerbSafety(m_draft.selectedMedicines, m_draft.patientInfo);
     if (m_choices.corporate)

@@ -38,6 +38,8 @@ struct SheetFigures {
     double packagingFee = 0;
     double shippingFee = 0;
     double total = 0;
+    // What the payment will ask for, when the coefficient makes the shown total differ from it.
+    std::optional<double> chargedTotal;
     bool corporate = false;
     QString confirmText;
     QList<HerbSafetyFinding> safety; // the herb safety findings the doctor sees before confirming

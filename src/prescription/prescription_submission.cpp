@@ -75,6 +75,11 @@ bool PrescriptionSubmission::refused(const FormChoices& choices) {
         m_feedback.warning(QStringLiteral("请先完成医生签名"));
         return true;
     }
+    // Refused before the sheet: afterwards the signature would already be uploaded.
+    if (!draft.pendingOcrMedicines.isEmpty()) {
+        m_feedback.warning(QStringLiteral("请先核对待处理药材，补齐或确认移除后再提交"));
+        return true;
+    }
     return false;
 }
 

@@ -118,13 +118,17 @@ std::optional<QString> chatReplyContent(const QJsonValue& body) {
     return content.toString();
 }
 
+QString recognitionUnreachableText() {
+    return QStringLiteral("网络请求失败");
+}
+
 Result<RecognitionResult> readRecognitionReply(const RawOutcome& outcome) {
     using R = Result<RecognitionResult>;
     // A time-out or a broken connection reads like every other request of the workstation.
     if (outcome.isTimeout())
         return R::fail(QStringLiteral("请求超时，请稍后重试"));
     if (!outcome.isReply())
-        return R::fail(QStringLiteral("网络请求失败"));
+        return R::fail(recognitionUnreachableText());
     const RawReply& reply = outcome.reply;
     if (reply.status != 200)
         return R::fail(refusalText(reply));

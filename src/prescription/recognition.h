@@ -43,6 +43,9 @@ RecognizedMedicine normalizeRecognizedHerb(const QJsonValue& herb);
 // The model's answer text: choices[0].message.content, or none when absent or blank.
 std::optional<QString> chatReplyContent(const QJsonValue& body);
 
+// The message of a recognition whose request got no answer at all.
+QString recognitionUnreachableText();
+
 // The reply of the recognition proxy read into a result, or the one message to show.
 Result<RecognitionResult> readRecognitionReply(const RawOutcome& outcome);
 

@@ -73,6 +73,17 @@ QString recognitionWaitHint(qint64 seconds) {
     return QStringLiteral("结果返回后立即展示，请稍候。");
 }
 
+ConfirmOptions discardReviewConfirmation() {
+    ConfirmOptions options;
+    options.title = QStringLiteral("放弃本次修改？");
+    options.content = QStringLiteral("已修改的识别结果不会保存，也不会填入处方。");
+    options.confirmText = QStringLiteral("放弃");
+    options.cancelText = QStringLiteral("继续核对");
+    options.tone = ConfirmTone::Danger;
+    options.icon = ConfirmIcon::Warning;
+    return options;
+}
+
 ReviewSnapshot::ReviewSnapshot(const QList<RecognizedMedicine>& rows) {
     for (const RecognizedMedicine& row : rows)
         m_rows.append({row.name, row.dosage});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/feedback.h"
 #include "prescription/prescription_records.h"
 
 #include <QList>
@@ -35,6 +36,9 @@ QString herbDisplayName(const QString& name);
 
 // The line under the waiting time of the recognition progress, by whole seconds waited.
 QString recognitionWaitHint(qint64 seconds);
+
+// "放弃本次修改？": asked before a corrected recognition result is closed unused.
+ConfirmOptions discardReviewConfirmation();
 
 // The names and dosages the confirmation dialog started from, to tell whether anything changed.
 class ReviewSnapshot {

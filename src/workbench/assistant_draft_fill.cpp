@@ -52,6 +52,25 @@ QList<TemplateHerb> draftHerbs(const QJsonObject& draft) {
     return herbs;
 }
 
+// Announces the matching of recognised herbs for as long as it lives, however the fill ends.
+class MatchingScope {
+public:
+    explicit MatchingScope(AssistantDraftFill& fill) : m_fill(&fill) {
+        Q_EMIT fill.recognitionMatching(true);
+    }
+    ~MatchingScope() { release(); }
+    MatchingScope(const MatchingScope&) = delete;
+    MatchingScope& operator=(const MatchingScope&) = delete;
+    void release() {
+        if (m_fill)
+            Q_EMIT m_fill->recognitionMatching(false);
+        m_fill = nullptr;
+    }
+
+private:
+    QPointer<AssistantDraftFill> m_fill;
+};
+
 std::optional<qint64> selectedPharmacyId(const DraftStore& drafts) {
     const auto& selected = drafts.state().selectedPharmacy;
     return selected ? std::optional<qint64>(selected->id) : std::nullopt;
@@ -104,7 +123,7 @@ QCoro::Task<bool> AssistantDraftFill::loadDraft(QJsonObject draft) {
 
     QString problem;
     bool opened = false;
-    feedback.showBusy(QStringLiteral("正在生成开方草稿..."));
+    BusyScope busy(feedback, QStringLiteral("正在生成开方草稿..."), this);
     if (drafts.state().pharmacies.isEmpty())
         co_await drafts.loadPharmacies();
     const std::optional<qint64> selectedBefore = selectedPharmacyId(drafts);
@@ -129,7 +148,7 @@ QCoro::Task<bool> AssistantDraftFill::loadDraft(QJsonObject draft) {
         } else if (selectedPharmacyId(drafts) != selectedBefore) {
             problem = QStringLiteral("药房已切换，请重新填充草稿");
         } else {
-            feedback.hideBusy();
+            busy.release();
             ReorderData data = reorderDataFromDraft(draft);
             data.pharmacy_id = pharmacy->id;
             data.medical_advice =
@@ -142,7 +161,7 @@ QCoro::Task<bool> AssistantDraftFill::loadDraft(QJsonObject draft) {
         }
     }
     if (!problem.isNull()) {
-        feedback.hideBusy();
+        busy.release();
         feedback.error(QStringLiteral("填充处方草稿失败：%1").arg(problem));
     }
     if (self)
@@ -150,8 +169,7 @@ QCoro::Task<bool> AssistantDraftFill::loadDraft(QJsonObject draft) {
     co_return opened;
 }
 
-QCoro::Task<bool> AssistantDraftFill::fillRecognition(RecognitionResult result,
-                                                      QList<RecognizedMedicine> confirmed) {
+QCoro::Task<bool> AssistantDraftFill::fillRecognition(RecognitionResult confirmed) {
     if (m_running)
         co_return false;
     setRunning(true);
@@ -163,7 +181,7 @@ QCoro::Task<bool> AssistantDraftFill::fillRecognition(RecognitionResult result,
 
     QString problem;
     bool opened = false;
-    feedback.showBusy(QStringLiteral("正在匹配药房药材..."));
+    MatchingScope matching(*this);
     if (drafts.state().pharmacies.isEmpty())
         co_await drafts.loadPharmacies();
     const std::optional<qint64> selectedBefore = selectedPharmacyId(drafts);
@@ -174,15 +192,15 @@ QCoro::Task<bool> AssistantDraftFill::fillRecognition(RecognitionResult result,
         problem = QStringLiteral("请先选择药房");
     } else {
         const Outcome<RecognitionMatch> matched =
-            co_await matchRecognizedHerbs(catalogue, confirmed, pharmacy->id);
+            co_await matchRecognizedHerbs(catalogue, confirmed.medicines, pharmacy->id);
         if (!matched) {
             problem = matched.failure().shownText(QStringLiteral("药材匹配失败"));
         } else if (selectedPharmacyId(drafts) != selectedBefore) {
             problem = QStringLiteral("药房已切换，请重新确认识方结果");
         } else {
-            feedback.hideBusy();
+            matching.release();
             const RecognitionMatch& lines = matched.value();
-            const RecognizedPatient& patient = result.patientInfo;
+            const RecognizedPatient& patient = confirmed.patientInfo;
             ReorderData data;
             data.from_ocr = true;
             data.pending_ocr_medicines = lines.pending;
@@ -192,9 +210,9 @@ QCoro::Task<bool> AssistantDraftFill::fillRecognition(RecognitionResult result,
             data.patient_gender = patient.gender;
             data.symptoms = patient.symptoms.trimmed();
             data.syndrome = patient.syndrome.trimmed();
-            data.doses = result.doses;
+            data.doses = confirmed.doses;
             data.pharmacy_id = pharmacy->id;
-            data.medical_advice = appendHerbNotes(result.medicalAdvice.trimmed(), lines.matched);
+            data.medical_advice = appendHerbNotes(confirmed.medicalAdvice.trimmed(), lines.matched);
             data.prescription_notes = QString();
             data.items = reorderItems(lines.matched);
             DraftFrameNavigator navigator(feedback, router);
@@ -206,7 +224,7 @@ QCoro::Task<bool> AssistantDraftFill::fillRecognition(RecognitionResult result,
         }
     }
     if (!problem.isNull()) {
-        feedback.hideBusy();
+        matching.release();
         feedback.error(QStringLiteral("识方填充失败：%1").arg(problem));
     }
     if (self)

@@ -29,11 +29,15 @@ public:
     bool running() const { return m_running; }
     // True when the prescription form was opened with the draft.
     QCoro::Task<bool> loadDraft(QJsonObject draft);
-    QCoro::Task<bool> fillRecognition(RecognitionResult result,
-                                      QList<RecognizedMedicine> confirmed);
+    // The recognised prescription as the doctor confirmed it: patient, doses, advice and herbs
+    // replace the draft. True when the prescription form was opened with it.
+    QCoro::Task<bool> fillRecognition(RecognitionResult confirmed);
 
 Q_SIGNALS:
     void runningChanged(bool running);
+    // The confirmed herbs are matched at the pharmacy; the screen shows its recognition progress
+    // meanwhile. It ends before anything is asked of the doctor.
+    void recognitionMatching(bool matching);
 
 private:
     void setRunning(bool running);

@@ -25,6 +25,24 @@ struct Editing {
                                                 draft.ctx.app().templateService());
         return *editor;
     }
+    // The service's dosage forms from now on, by name.
+    void serveForms(const QStringList& names) {
+        QJsonArray forms;
+        for (const QString& name : names)
+            forms.append(QJsonObject{{QStringLiteral("name"), name}});
+        draft.transport().replace("GET", QStringLiteral("/prescription/dosage-forms"),
+                                  FakeTransport::envelope(forms));
+        QCoro::waitFor(draft.store.loadDosageForms());
+    }
+    // Everything but the form's own fields, so that saving gets to the form.
+    DetailEditor& openReady(const QString& key) {
+        DetailEditor& editor = open();
+        editor.setDosesText(QStringLiteral("7"));
+        editor.chooseForm(key);
+        editor.setMethod(QStringLiteral("内服"));
+        editor.setFrequency(QStringLiteral("1天2次"));
+        return editor;
+    }
     QJsonObject lastPreview() {
         const HttpRequest* request = draft.transport().last("POST", calculatePath);
         return request ? QJsonDocument::fromJson(*request->body).object() : QJsonObject();
@@ -124,6 +142,7 @@ private Q_SLOTS:
     // Each check in turn; nothing reaches the draft until all pass.
     void savingChecksInOrder() {
         Editing e;
+        e.serveForms({QStringLiteral("汤剂"), QStringLiteral("浓缩丸")});
         DetailEditor& editor = e.open();
         editor.setDosesText(QString());
         QCOMPARE(editor.save(), std::optional<QString>(QStringLiteral("请填写付数")));
@@ -152,6 +171,95 @@ private Q_SLOTS:
                  QStringLiteral("pill-concentrated"));
         QCOMPARE(state.prescriptionNote, QStringLiteral("加急"));
         QCOMPARE(state.medicalAdvice, QStringLiteral("服用方式：内服\n服用次数：1天2次"));
+    }
+
+    // The form the doctor chose is the one priced and sent; a form the service does not offer is
+    // refused, never replaced by another one.
+    void savingKeepsTheChosenForm_data() {
+        QTest::addColumn<QStringList>("served");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("paste not served")
+            << QStringList{QStringLiteral("汤剂"), QStringLiteral("不代煎")}
+            << QStringLiteral("paste") << QStringLiteral("暂不支持「膏方」剂型，请选择其他剂型")
+            << QStringLiteral("汤剂");
+        QTest::newRow("powder not served")
+            << QStringList{QStringLiteral("汤剂")} << QStringLiteral("powder")
+            << QStringLiteral("暂不支持「制散」剂型，请选择其他剂型") << QStringLiteral("汤剂");
+        QTest::newRow("paste served")
+            << QStringList{QStringLiteral("汤剂"), QStringLiteral("膏方")}
+            << QStringLiteral("paste") << QString() << QStringLiteral("膏方");
+    }
+    void savingKeepsTheChosenForm() {
+        QFETCH(QStringList, served);
+        QFETCH(QString, key);
+        QFETCH(QString, refusal);
+        QFETCH(QString, selected);
+        Editing e;
+        e.serveForms(served);
+        DetailEditor& editor = e.openReady(key);
+        editor.setChoice(QStringLiteral("auxiliary_type"), QStringLiteral("蜂蜜"));
+        editor.setChoice(QStringLiteral("packaging"), QStringLiteral("袋装"));
+        editor.setNumberText(QStringLiteral("package_count"), QStringLiteral("20"));
+        const std::optional<QString> refused = editor.save();
+        QCOMPARE(refused.value_or(QString()), refusal);
+        const DraftState& state = e.draft.store.state();
+        QCOMPARE(state.selectedDosageForm ? state.selectedDosageForm->name : QString(), selected);
+        QCOMPARE(state.dosageFormKey.has_value(), refusal.isEmpty());
+        QCOMPARE(state.doses, refusal.isEmpty() ? 7.0 : 1.0);
+    }
+
+    // Weights and counts are numbers above 0; anything else names its field on saving and
+    // reaches neither the draft nor the price.
+    void numberFieldsTakePositiveNumbersOnly_data() {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("zero weight") << QStringLiteral("0") << QStringLiteral("30")
+                                     << QStringLiteral("请填写大于 0 的分装克数");
+        QTest::newRow("negative count") << QStringLiteral("6") << QStringLiteral("-5")
+                                        << QStringLiteral("请填写大于 0 的包装袋数");
+        QTest::newRow("exponent") << QStringLiteral("1e3") << QStringLiteral("30")
+                                  << QStringLiteral("请填写大于 0 的分装克数");
+        QTest::newRow("zero count") << QStringLiteral("6") << QStringLiteral("0.0")
+                                    << QStringLiteral("请填写大于 0 的包装袋数");
+        QTest::newRow("positive") << QStringLiteral(" 2.5 ") << QStringLiteral("30") << QString();
+    }
+    void numberFieldsTakePositiveNumbersOnly() {
+        QFETCH(QString, weight);
+        QFETCH(QString, count);
+        QFETCH(QString, refusal);
+        Editing e;
+        e.serveForms({QStringLiteral("浓缩丸")});
+        DetailEditor& editor = e.openReady(QStringLiteral("pill-concentrated"));
+        editor.setNumberText(QStringLiteral("package_weight"), weight);
+        editor.setNumberText(QStringLiteral("package_count"), count);
+        QCOMPARE(editor.numberTextAccepted(QStringLiteral("package_weight")),
+                 !refusal.contains(QStringLiteral("分装克数")));
+        QCOMPARE(editor.save().value_or(QString()), refusal);
+        if (refusal.isEmpty()) {
+            QCOMPARE(e.draft.store.state().processingParams.value(u"package_weight").toDouble(),
+                     2.5);
+            return;
+        }
+        QVERIFY(!e.draft.store.state().dosageFormKey);
+        for (const char* key : {"package_weight", "package_count"}) {
+            const QJsonValue value = editor.params().value(QLatin1String(key));
+            QVERIFY2(value.isUndefined() || value.toDouble() > 0, key);
+        }
+    }
+
+    // An older draft may carry a weight of 0: it shows, and saving names it.
+    void storedZeroIsRefusedOnSaving() {
+        Editing e;
+        e.serveForms({QStringLiteral("浓缩丸")});
+        e.draft.store.setDosageFormWithParams(
+            QStringLiteral("pill-concentrated"),
+            {{QStringLiteral("package_weight"), 0}, {QStringLiteral("package_count"), 30}});
+        DetailEditor& editor = e.openReady(QStringLiteral("pill-concentrated"));
+        QCOMPARE(editor.numberText(QStringLiteral("package_weight")), QStringLiteral("0"));
+        QCOMPARE(editor.save(), std::optional<QString>(QStringLiteral("请填写大于 0 的分装克数")));
     }
 
     void twoLineInstructionsRoundTrip() {

@@ -108,6 +108,47 @@ private Q_SLOTS:
         QCOMPARE(e->lines()[0].item.dosage, 12.5);
     }
 
+    // The minus step never takes a dosage below nothing: a step that would leaves it.
+    void minusStepStaysAtOrAboveZero_data() {
+        QTest::addColumn<double>("dosage");
+        QTest::addColumn<double>("after");
+        QTest::newRow("half a gram stays") << 0.5 << 0.5;
+        QTest::newRow("one gram to none") << 1.0 << 0.0;
+        QTest::newRow("one and a half") << 1.5 << 0.5;
+        QTest::newRow("none stays") << 0.0 << 0.0;
+    }
+    void minusStepStaysAtOrAboveZero() {
+        QFETCH(double, dosage);
+        MedicineEditorFixture f;
+        f.store.addMedicine(f.line(QStringLiteral("当归"), 0));
+        Editor e(f);
+        const quint64 key = e->lines()[0].key;
+        e->setDosage(key, dosage);
+        e->stepDosage(key, -1);
+        QTEST(e->lines()[0].item.dosage, "after");
+    }
+
+    // A recognition is not started while the lines are re-matched for another pharmacy; its
+    // import would be refused anyway.
+    void recognitionWaitsForTheSwitch() {
+        MedicineEditorFixture f;
+        f.store.addMedicine(f.line(QStringLiteral("当归"), 6));
+        Editor e(f);
+        f.exactGate = std::make_shared<Notifier>();
+        auto switching = e->switchPharmacy(2);
+        QVERIFY(!e->beginRecognition());
+        QCOMPARE(e.lastNotice(), QStringLiteral("正在切换药房，请稍候"));
+        QVERIFY(!e->busy());
+        for (int round = 0; round < 8 && !switching.isReady(); ++round) {
+            Q_EMIT f.exactGate->fired();
+            drain();
+        }
+        QCoro::waitFor(std::move(switching));
+        QVERIFY(e->beginRecognition());
+        QVERIFY(e->busy());
+        e->endRecognition();
+    }
+
     void finishRefusals_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<double>>("dosages");
@@ -297,6 +338,48 @@ private Q_SLOTS:
         QCOMPARE(e->pending()[0].herb.name, QStringLiteral("龙骨"));
         QVERIFY(e->formNeedsReset());
         QVERIFY(!e->busy());
+    }
+
+    // The page goes (a sign-out, an ended session) while herbs are matched: the busy overlay
+    // goes with it at once, not when the late answer comes.
+    void busyOverlayGoesWithTheEditor_data() {
+        QTest::addColumn<bool>("fromTemplate");
+        QTest::newRow("recognised herbs") << false;
+        QTest::newRow("template") << true;
+    }
+    void busyOverlayGoesWithTheEditor() {
+        QFETCH(bool, fromTemplate);
+        MedicineEditorFixture f;
+        Editor e(f);
+        f.exactGate = std::make_shared<Notifier>();
+        std::optional<QCoro::Task<>> applying;
+        std::optional<QCoro::Task<bool>> importing;
+        if (fromTemplate) {
+            TemplateItem item;
+            item.herb_name = QStringLiteral("当归");
+            item.quantity = 6;
+            PrescriptionTemplate tpl;
+            tpl.title = QStringLiteral("当归方");
+            tpl.items = {item};
+            applying.emplace(e->applyTemplate(tpl));
+        } else {
+            RecognizedMedicine herb;
+            herb.name = QStringLiteral("当归");
+            herb.dosage = 6;
+            importing.emplace(e->importHerbs({herb}, false));
+        }
+        const auto ended = [&] {
+            return applying ? applying->isReady() : importing->isReady();
+        };
+        QVERIFY(e.feedback.busy());
+        delete e.editor;
+        e.editor = nullptr;
+        QVERIFY(!e.feedback.busy());
+        for (int round = 0; round < 8 && !ended(); ++round) {
+            Q_EMIT f.exactGate->fired();
+            drain();
+        }
+        QVERIFY(!e.feedback.busy());
     }
 
     void shortReasons_data() {

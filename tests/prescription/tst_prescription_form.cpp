@@ -151,22 +151,29 @@ private Q_SLOTS:
         QCOMPARE(form.submitEnabled(), !submitting);
     }
 
-    // The sheet's lines add up to its total, whatever coefficient shows the medicine fee.
+    // The sheet's lines add up to its total, whatever coefficient shows the medicine fee; when
+    // the coefficient shows more than the order costs, one more line says what will be charged.
     void amountsAddUp_data() {
         QTest::addColumn<double>("coefficient");
         QTest::addColumn<bool>("real");
+        QTest::addColumn<bool>("corporate");
         QTest::addColumn<double>("medicine");
         QTest::addColumn<double>("total");
-        QTest::newRow("plain") << 1.0 << false << 100.0 << 152.0;
-        QTest::newRow("marked up") << 1.25 << false << 125.0 << 177.0;
-        QTest::newRow("real price") << 1.25 << true << 100.0 << 152.0;
+        QTest::addColumn<double>("charged"); // -1: no such line
+        QTest::newRow("plain") << 1.0 << false << false << 100.0 << 152.0 << -1.0;
+        QTest::newRow("marked up") << 1.25 << false << false << 125.0 << 177.0 << 152.0;
+        QTest::newRow("real price") << 1.25 << true << false << 100.0 << 152.0 << -1.0;
+        QTest::newRow("marked up, nothing to pay")
+            << 1.25 << false << true << 125.0 << 177.0 << -1.0;
     }
     void amountsAddUp() {
         QFETCH(double, coefficient);
         QFETCH(bool, real);
+        QFETCH(bool, corporate);
         FormChoices choices;
         choices.coefficient = coefficient;
         choices.showRealPrice = real;
+        choices.corporate = corporate;
         const DraftState d = completeDraft();
         const PrescriptionForm form(d, choices);
         const SheetFigures sheet = *form.sheet();
@@ -179,6 +186,20 @@ private Q_SLOTS:
                            sheet.shippingFee) *
                           100),
                  qRound64(sheet.total * 100));
+        QTEST(sheet.chargedTotal.value_or(-1), "charged");
+    }
+
+    // "N味" counts the lines that are sent: lines of one herb go as one.
+    void sheetCountsTheLinesSent() {
+        DraftState d = completeDraft();
+        MedicineItem again = d.selectedMedicines.first();
+        again.dosage = 5;
+        MedicineItem other = again;
+        other.id = 102;
+        other.name = u"当归"_s;
+        d.selectedMedicines.append(again);
+        d.selectedMedicines.append(other);
+        QCOMPARE(PrescriptionForm(d, FormChoices()).sheet()->herbCount, 2);
     }
 
     // Before the whole order is priced only the medicine fee shows; the calculation's own

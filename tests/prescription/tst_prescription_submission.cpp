@@ -124,6 +124,21 @@ private Q_SLOTS:
         QCOMPARE(s.creates(), 0);
     }
 
+    // Pending recognised herbs are refused before the sheet, so no signature goes up for a
+    // submission that cannot go.
+    void pendingHerbsAreRefusedBeforeTheSheet() {
+        Submitting s;
+        PendingMedicine pending;
+        pending.name = u"龙骨"_s;
+        s.store.setPendingOcrMedicines({pending});
+        ScriptedSteps steps;
+        s.submit(steps);
+        QCOMPARE(s.texts(), QStringList{u"请先核对待处理药材，补齐或确认移除后再提交"_s});
+        QVERIFY(steps.sheets.isEmpty());
+        QCOMPARE(s.creates(), 0);
+        QVERIFY(!s.model.submitting());
+    }
+
     // The patient-payment right, withdrawn since sign-in (found out when submitting), undecided,
     // or withdrawn while the sheet is open: nothing is created.
     void patientPaymentRight_data() {

@@ -2,9 +2,10 @@
 #include "prescription/draft_fixture.h"
 #include "prescription/herb_list_editing.h"
 #include "prescription/herb_matcher.h"
-#include "prescription/prescription_service.h"
 #include "prescription/picture_reading.h"
+#include "prescription/prescription_service.h"
 #include "prescription/recognition.h"
+#include "prescription/recognition_fields.h"
 #include "prescription/recognition_review.h"
 #include "support/demo_context.h"
 #include "support/test_context.h"
@@ -364,7 +365,86 @@ private Q_SLOTS:
         large.close();
         QCOMPARE(readPictureFile(big).problem, QStringLiteral("图片不能超过 10MB，请重新选择"));
         QCOMPARE(readPictureFile(dir.filePath(QStringLiteral("missing.png"))).problem,
-                 QStringLiteral("图片读取失败，请重新选择"));
+                 QStringLiteral("无法读取图片数据"));
+        const QString empty = dir.filePath(QStringLiteral("empty.png"));
+        QFile nothing(empty);
+        QVERIFY(nothing.open(QIODevice::WriteOnly));
+        nothing.close();
+        QCOMPARE(readPictureFile(empty).problem, QStringLiteral("无法读取图片数据"));
+    }
+
+    // Every format the chooser offers is read and sent as it is.
+    void offeredFormatsAreRead_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // empty: drawn and saved here
+        QTest::newRow("jpg") << QStringLiteral("rx.jpg") << QByteArray();
+        QTest::newRow("png") << QStringLiteral("rx.png") << QByteArray();
+        QTest::newRow("bmp") << QStringLiteral("rx.bmp") << QByteArray();
+        // A 1×1 lossy WEBP picture.
+        QTest::newRow("webp") << QStringLiteral("rx.webp")
+                              << QByteArray::fromBase64(
+                                     "UklGRiIAAABXRUJQVlA4IBYAAAAwAQCdASoBAAEADsD+JaQAA3AAAAAA");
+    }
+    void offeredFormatsAreRead() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (bytes.isEmpty()) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QVERIFY(image.save(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QVERIFY2(!QImage(path).isNull(), "the picture itself must be readable");
+        const PictureRead read = readPictureFile(path);
+        QVERIFY2(read.ok(), qPrintable(read.problem));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(read.base64, QString::fromLatin1(file.readAll().toBase64()));
+    }
+
+    // The assistant's result: fields as the dialog shows them, and what the doctor confirms.
+    void recognisedFieldsAndTheirConfirmation() {
+        RecognitionResult result;
+        result.patientInfo.name = QStringLiteral("王秀兰");
+        result.patientInfo.gender = QStringLiteral("女性");
+        result.patientInfo.age = 46;
+        result.doses = 0;
+        result.medicalAdvice = QStringLiteral("水煎服");
+        result.rawText = QStringLiteral("原文");
+        result.confidence = 0.85;
+        const RecognitionFields fields = recognitionFields(result);
+        QCOMPARE(fields.gender, QStringLiteral("女"));
+        QCOMPARE(fields.age, QStringLiteral("46"));
+        QCOMPARE(fields.doses, QString());
+        QCOMPARE(filledBadge(fields.patientValues()), QStringLiteral("已识别 3/6"));
+        QCOMPARE(filledBadge(fields.otherValues()), QStringLiteral("已识别 1/2"));
+
+        RecognitionFields corrected = fields;
+        corrected.name = QStringLiteral("  王秀英 ");
+        corrected.age = QStringLiteral("4x");
+        corrected.doses = QStringLiteral("7");
+        corrected.advice = QStringLiteral(" 水煎服，早晚分服 ");
+        RecognizedMedicine herb;
+        herb.name = QStringLiteral("黄芪");
+        herb.dosage = 30;
+        const RecognitionResult confirmed =
+            confirmedRecognition(result, corrected, {herb, RecognizedMedicine()});
+        QCOMPARE(confirmed.patientInfo.name, QStringLiteral("王秀英"));
+        QCOMPARE(confirmed.patientInfo.age, 0.0);
+        QCOMPARE(confirmed.doses, 7.0);
+        QCOMPARE(confirmed.medicalAdvice, QStringLiteral("水煎服，早晚分服"));
+        QCOMPARE(confirmed.medicines, QList<RecognizedMedicine>{herb});
+        QCOMPARE(confirmed.rawText, QStringLiteral("原文"));
+
+        QCOMPARE(genderChoice(QStringLiteral("男")), QStringLiteral("男"));
+        QCOMPARE(genderChoice(QStringLiteral("男女")), QString());
+        QCOMPARE(wholeNumberOrZero(QStringLiteral("-3")), 0);
+        QCOMPARE(wholeNumberOrZero(QStringLiteral(" 12 ")), 12);
     }
 };
 

@@ -225,8 +225,15 @@ void templatePicker(TourDriver& d) {
 
 struct TourChooser : PictureChooser {
     QString path;
-    std::optional<QString> choosePicture(QWidget*) override { return path; }
+    QCoro::Task<std::optional<QString>> choosePicture(QWidget*) override { co_return path; }
 };
+
+// The picture read, then its herbs under review; nothing is imported on the tour.
+QCoro::Task<> readAndReview(PhotoRecognition& recognition) {
+    const std::optional<RecognitionResult> result = co_await recognition.read();
+    if (result)
+        co_await recognition.review(*result, {});
+}
 
 } // namespace
 
@@ -263,7 +270,7 @@ void recognitionTour(TourDriver& d) {
     d.shoot(QStringLiteral("recognition-progress-60s"));
     overlay->finish();
 
-    recognition.run();
+    readAndReview(recognition);
     RecognitionConfirmDialog* dialog = recognition.dialog();
     if (!d.waitUntil([&] { return dialog->isOpen(); }, 5000))
         return d.complain(QStringLiteral("the recognition result did not open"));
@@ -284,7 +291,7 @@ void recognitionTour(TourDriver& d) {
     d.settle(300);
 
     preferences(d).set(demo::switchKeys::fail, QStringLiteral("ocr-proxy"));
-    recognition.run();
+    readAndReview(recognition);
     d.waitUntil([&] { return !recognition.busy(); }, 3000);
     d.settle(300);
     d.shoot(QStringLiteral("recognition-failed"));

@@ -97,6 +97,9 @@ void ConfirmSheet::fill(const SheetFigures& figures) {
     addRow(m_amounts, QStringLiteral("发货包装费"), moneyText(figures.packagingFee));
     addRow(m_amounts, QStringLiteral("配送费用"), moneyText(figures.shippingFee));
     addRow(m_amounts, QStringLiteral("合计"), moneyText(figures.total), true);
+    // The shown prices carry the doctor's coefficient; the payment asks for the order's amount.
+    if (figures.chargedTotal)
+        addRow(m_amounts, QStringLiteral("实际支付金额"), moneyText(*figures.chargedTotal));
     m_safety->setFindings(figures.safety);
     m_safety->acknowledgement()->setChecked(false); // acknowledged anew at every opening
     m_confirm->setEnabled(m_safety->allowsSubmit());

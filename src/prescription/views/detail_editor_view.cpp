@@ -65,10 +65,9 @@ DetailEditorView::DetailEditorView(const ViewContext& context, const RouteLocati
 
 DetailAdvicePicker* DetailEditorView::picker() {
     if (!m_picker) {
-        m_picker = new DetailAdvicePicker(*m_editor, window());
+        m_picker = m_dialogs.keep(new DetailAdvicePicker(*m_editor, window()));
         connect(m_picker, &DetailAdvicePicker::chosen, m_advice,
                 &DetailAdviceCard::setInstructions);
-        connect(this, &QObject::destroyed, m_picker, &QObject::deleteLater);
     }
     return m_picker;
 }

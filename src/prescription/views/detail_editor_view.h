@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screen_dialogs.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -42,6 +44,7 @@ private:
     DetailAdviceCard* m_advice;
     QPointer<DetailAdvicePicker> m_picker;
     bool m_saved = false;
+    ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 
 // Puts the editor under its route name.

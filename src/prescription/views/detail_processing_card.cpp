@@ -174,11 +174,33 @@ void DetailProcessingCard::rebuildFields() {
         delete item;
     }
     m_fieldWidgets.clear();
+    m_numberErrors.clear();
     const DosageFormEntry* form = m_editor.form();
     if (!form)
         return;
-    for (const DosageFormField& field : form->fields)
-        m_fields->addWidget(captioned(field.label, !field.optional, buildField(field)));
+    for (const DosageFormField& field : form->fields) {
+        QWidget* box = captioned(field.label, !field.optional, buildField(field));
+        if (field.type == FieldType::Number) {
+            auto* error = new QLabel(QStringLiteral("请填写大于 0 的数字"));
+            error->setObjectName(QStringLiteral("inlineError"));
+            box->layout()->addWidget(error);
+            m_numberErrors.insert(field.key, error);
+            showNumber(field.key);
+        }
+        m_fields->addWidget(box);
+    }
+}
+
+void DetailProcessingCard::showNumber(const QString& fieldKey) {
+    auto* edit = qobject_cast<QLineEdit*>(m_fieldWidgets.value(fieldKey));
+    QLabel* error = m_numberErrors.value(fieldKey);
+    if (!edit || !error)
+        return;
+    const bool invalid = !m_editor.numberTextAccepted(fieldKey);
+    edit->setProperty("invalid", invalid);
+    edit->style()->unpolish(edit);
+    edit->style()->polish(edit);
+    error->setVisible(invalid);
 }
 
 QWidget* DetailProcessingCard::buildField(const DosageFormField& field) {
@@ -217,8 +239,11 @@ QWidget* DetailProcessingCard::buildField(const DosageFormField& field) {
         auto* edit = new QLineEdit(m_editor.numberText(key));
         edit->setPlaceholderText(field.hint.isEmpty() ? QStringLiteral("请输入") : field.hint);
         edit->setMaximumWidth(260);
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, key](const QString& text) { m_editor.setNumberText(key, text); });
+        edit->setAccessibleName(field.label);
+        connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
+            m_editor.setNumberText(key, text);
+            showNumber(key);
+        });
         widget = edit;
     }
     m_fieldWidgets.insert(key, widget);

@@ -39,6 +39,8 @@ private:
     QWidget* buildField(const DosageFormField& field);
     void refresh();
     void showDoses();
+    // Marks a number field whose text is not a number above 0.
+    void showNumber(const QString& fieldKey);
 
     DetailEditor& m_editor;
     QLabel* m_weight;
@@ -48,6 +50,7 @@ private:
     QHash<QString, QPushButton*> m_formButtons;
     QVBoxLayout* m_fields;
     QHash<QString, QWidget*> m_fieldWidgets;
+    QHash<QString, QLabel*> m_numberErrors;
     std::optional<QString> m_builtFor;
     FeePreviewCard* m_fee;
 };

@@ -135,10 +135,8 @@ MedicineEditorView::MedicineEditorView(const ViewContext& context, const RouteLo
             m_context.feedback.warning(QStringLiteral("正在切换药房，请稍候"));
             return;
         }
-        if (!m_dosage) {
-            m_dosage = new DosageDialog(*m_editor, window());
-            connect(this, &QObject::destroyed, m_dosage, &QObject::deleteLater);
-        }
+        if (!m_dosage)
+            m_dosage = m_dialogs.keep(new DosageDialog(*m_editor, window()));
         m_dosage->openFor(key);
     });
     connect(m_editor, &MedicineEditor::stateChanged, this, &MedicineEditorView::refreshHeader);
@@ -154,11 +152,6 @@ MedicineEditorView::MedicineEditorView(const ViewContext& context, const RouteLo
     if (draft.state().pharmacies.isEmpty())
         draft.loadPharmacies(); // reports through the draft's changed signal
     loadCoefficient();
-}
-
-MedicineEditorView::~MedicineEditorView() {
-    if (m_picker)
-        m_picker->deleteLater();
 }
 
 void MedicineEditorView::showEvent(QShowEvent* event) {
@@ -189,6 +182,10 @@ void MedicineEditorView::refreshHeader() {
     m_switchingText->setVisible(switching);
     m_recognize->setEnabled(!busy);
     m_finish->setEnabled(!busy);
+}
+
+TemplatePickerDialog* MedicineEditorView::templatePicker() const {
+    return m_picker;
 }
 
 PopupMenu* MedicineEditorView::pharmacyMenu() {
@@ -234,8 +231,8 @@ QCoro::Task<> MedicineEditorView::chooseTemplate() {
         co_return;
     }
     if (!m_picker)
-        m_picker =
-            new TemplatePickerDialog(m_context.app.templateService(), m_context.feedback, window());
+        m_picker = m_dialogs.keep(new TemplatePickerDialog(m_context.app.templateService(),
+                                                           m_context.feedback, window()));
     QPointer<MedicineEditorView> self(this);
     QPointer<TemplatePickerDialog> picker = m_picker;
     m_picking = true;
@@ -250,20 +247,30 @@ QCoro::Task<> MedicineEditorView::chooseTemplate() {
 }
 
 QCoro::Task<> MedicineEditorView::recognize() {
+    if (m_recognition && m_recognition->dialog() && m_recognition->dialog()->isOpen())
+        co_return; // a result is still under review
     if (!m_editor->beginRecognition())
         co_return;
     QPointer<MedicineEditorView> self(this);
-    auto* recognition = new PhotoRecognition(m_context.app.requests(), m_context.feedback,
-                                             m_context.app.clock(), *m_chooser, window());
-    QPointer<PhotoRecognition> flow(recognition);
-    const std::optional<QList<RecognizedMedicine>> herbs = co_await recognition->run();
-    if (flow)
-        flow->deleteLater();
+    if (!m_recognition) {
+        m_recognition = new PhotoRecognition(m_context.app.requests(), m_context.feedback,
+                                             m_context.app.clock(), *m_chooser, this);
+        m_dialogs.keep(m_recognition->overlay());
+        m_dialogs.keep(m_recognition->dialog());
+    }
+    const std::optional<RecognitionResult> result = co_await m_recognition->read();
     if (!self)
         co_return;
     m_editor->endRecognition();
-    if (herbs && !herbs->isEmpty())
-        co_await m_editor->importHerbs(*herbs, false);
+    if (!result)
+        co_return;
+    // The confirmation stays open until the herbs are in: a refused or failed import keeps
+    // every correction the doctor made.
+    MedicineEditor* editor = m_editor;
+    const PhotoRecognition::Importer import = [editor](QList<RecognizedMedicine> herbs) {
+        return editor->importHerbs(std::move(herbs), false);
+    };
+    co_await m_recognition->review(*result, import);
 }
 
 void registerMedicineEditorView(ViewRegistry& registry) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screen_dialogs.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +18,7 @@ class DosageDialog;
 class MedicineEditor;
 class MedicineSearchCard;
 class PendingHerbsSection;
+class PhotoRecognition;
 class PictureChooser;
 class PopupMenu;
 class SelectedHerbsCard;
@@ -27,13 +30,12 @@ struct RouteLocation;
 struct ViewContext;
 
 // "选择药材": the herb list of the draft, built on a working copy. "完成" writes it to the draft
-// and goes back; the header's back button leaves the copy.
+// and goes back; the header's back button leaves the copy. The dialogs it opens go with it.
 class MedicineEditorView : public QWidget {
     Q_OBJECT
 public:
     MedicineEditorView(const ViewContext& context, const RouteLocation& location,
                        QWidget* parent = nullptr);
-    ~MedicineEditorView() override;
 
     MedicineEditor& editor() const { return *m_editor; }
     MedicineSearchCard* searchCard() const { return m_search; }
@@ -45,6 +47,9 @@ public:
     // The picture chooser of "AI 智能识方"; the system's file dialog unless replaced.
     void setPictureChooser(PictureChooser* chooser) { m_chooser = chooser; }
     PopupMenu* pharmacyMenu();
+    // The flow of "AI 智能识方"; made by the first recognition.
+    PhotoRecognition* recognition() const { return m_recognition; }
+    TemplatePickerDialog* templatePicker() const;
 
     void finish();
     QCoro::Task<> chooseTemplate();
@@ -76,9 +81,11 @@ private:
     QPointer<TemplatePickerDialog> m_picker;
     std::unique_ptr<PictureChooser> m_fileChooser;
     PictureChooser* m_chooser;
+    PhotoRecognition* m_recognition = nullptr;
     bool m_picking = false;
     bool m_finished = false;
     bool m_focused = false;
+    ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 
 // Puts the editor under its route name.

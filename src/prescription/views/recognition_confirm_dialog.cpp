@@ -20,6 +20,7 @@ RecognitionConfirmDialog::RecognitionConfirmDialog(Feedback& feedback, QWidget* 
       m_summary(plainLabel(QString(), QStringLiteral("summaryLine"))),
       m_notice(plainLabel(QString(), QStringLiteral("summaryNotice"))),
       m_list(new HerbListEditor(HerbListEditor::Options{})),
+      m_cancel(new QPushButton(QStringLiteral("取消"))),
       m_fill(new QPushButton(QStringLiteral("确认填充"))) {
     applyTemplateStyle(this);
     setMaskClosable(false);
@@ -38,11 +39,10 @@ RecognitionConfirmDialog::RecognitionConfirmDialog(Feedback& feedback, QWidget* 
     bodyLayout()->addWidget(summary);
     bodyLayout()->addWidget(m_list);
 
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    connect(cancel, &QPushButton::clicked, this, [this] { requestClose(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { requestClose(); });
     m_fill->setProperty("variant", QStringLiteral("primary"));
     connect(m_fill, &QPushButton::clicked, this, &RecognitionConfirmDialog::confirmFill);
-    footerLayout()->addWidget(cancel);
+    footerLayout()->addWidget(m_cancel);
     footerLayout()->addWidget(m_fill);
     connect(&m_list->editing(), &HerbListEditing::rowsReset, this,
             &RecognitionConfirmDialog::refreshSummary);
@@ -53,6 +53,7 @@ RecognitionConfirmDialog::RecognitionConfirmDialog(Feedback& feedback, QWidget* 
 }
 
 void RecognitionConfirmDialog::showResult(const QList<RecognizedMedicine>& herbs, double doses) {
+    setWorking(false);
     m_doses = doses;
     m_snapshot = ReviewSnapshot(herbs);
     m_list->setHerbs(herbs);
@@ -76,7 +77,13 @@ void RecognitionConfirmDialog::fitToHost() {
 void RecognitionConfirmDialog::refreshSummary() {
     const QList<RecognizedMedicine> herbs = m_list->herbs();
     m_summary->setText(recognitionSummary(herbs, m_doses).join(QStringLiteral(" · ")));
-    m_fill->setEnabled(!withoutBlankRows(herbs).isEmpty());
+    m_fill->setEnabled(!m_working && !withoutBlankRows(herbs).isEmpty());
+}
+
+void RecognitionConfirmDialog::setWorking(bool working) {
+    m_working = working;
+    m_cancel->setEnabled(!working);
+    refreshSummary();
 }
 
 bool RecognitionConfirmDialog::changed() const {
@@ -92,6 +99,8 @@ QString RecognitionConfirmDialog::noticeText() const {
 }
 
 bool RecognitionConfirmDialog::acceptDismiss() {
+    if (m_working)
+        return false;
     if (!changed())
         return true;
     requestClose();
@@ -99,7 +108,7 @@ bool RecognitionConfirmDialog::acceptDismiss() {
 }
 
 QCoro::Task<> RecognitionConfirmDialog::requestClose() {
-    if (m_asking || !isOpen())
+    if (m_asking || m_working || !isOpen())
         co_return;
     if (!changed()) {
         closeModal();
@@ -108,14 +117,7 @@ QCoro::Task<> RecognitionConfirmDialog::requestClose() {
     }
     QPointer<RecognitionConfirmDialog> self(this);
     m_asking = true;
-    ConfirmOptions options;
-    options.title = QStringLiteral("放弃本次修改？");
-    options.content = QStringLiteral("已修改的识别结果不会保存，也不会填入处方。");
-    options.confirmText = QStringLiteral("放弃");
-    options.cancelText = QStringLiteral("继续核对");
-    options.tone = ConfirmTone::Danger;
-    options.icon = ConfirmIcon::Warning;
-    const bool discard = co_await m_feedback.askConfirm(options);
+    const bool discard = co_await m_feedback.askConfirm(discardReviewConfirmation());
     if (!self)
         co_return;
     m_asking = false;
@@ -127,10 +129,9 @@ QCoro::Task<> RecognitionConfirmDialog::requestClose() {
 
 void RecognitionConfirmDialog::confirmFill() {
     const QList<RecognizedMedicine> rows = withoutBlankRows(m_list->herbs());
-    if (rows.isEmpty() || m_asking)
+    if (rows.isEmpty() || m_asking || m_working)
         return;
     m_list->dismissUndo();
-    closeModal();
     Q_EMIT filled(rows);
 }
 

@@ -14,7 +14,8 @@ class Feedback;
 class HerbListEditor;
 
 // "识别结果确认": the recognised herbs for the doctor to correct before they are imported. Closing
-// after a change of any name or dosage asks first.
+// after a change of any name or dosage asks first. "确认填充" hands the rows on and leaves the
+// dialog open: its owner closes it once the import succeeded.
 class RecognitionConfirmDialog : public BaseModal {
     Q_OBJECT
 public:
@@ -24,6 +25,9 @@ public:
     // "取消" and the close button: ask first when something changed.
     QCoro::Task<> requestClose();
     void confirmFill();
+    // While the confirmed rows are imported, nothing in the dialog acts.
+    void setWorking(bool working);
+    bool working() const { return m_working; }
 
     bool changed() const;
     HerbListEditor* list() const { return m_list; }
@@ -47,9 +51,11 @@ private:
     ReviewSnapshot m_snapshot;
     double m_doses = 0;
     bool m_asking = false;
+    bool m_working = false;
     QLabel* m_summary;
     QLabel* m_notice;
     HerbListEditor* m_list;
+    QPushButton* m_cancel;
     QPushButton* m_fill;
 };
 

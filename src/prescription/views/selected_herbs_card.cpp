@@ -214,7 +214,7 @@ void SelectedHerbsCard::refresh() {
         row.dosage->setAccessibleName(QStringLiteral("%1用量").arg(item.name));
         row.price->setText(priceText(price, item.unit));
         row.total->setText(amountText(has ? price * item.dosage : 0));
-        row.minus->setEnabled(has);
+        row.minus->setEnabled(item.dosage >= 1); // a smaller step would go below nothing
         row.safety->showFor(findings, index);
     }
     const qsizetype count = m_editor.lines().size();

@@ -10,11 +10,10 @@
 #include "prescription/draft_store.h"
 #include "prescription/prescription_service.h"
 #include "prescription/views/photo_recognition.h"
-#include "prescription/views/recognition_confirm_dialog.h"
-#include "prescription/views/recognition_progress_overlay.h"
 #include "ui/view_context.h"
 #include "workbench/assistant_draft_fill.h"
 #include "workbench/chat_conversation.h"
+#include "workbench/views/assistant_recognition.h"
 #include "workbench/views/chat_composer.h"
 #include "workbench/views/chat_history_dialog.h"
 #include "workbench/views/chat_message_list.h"
@@ -90,10 +89,7 @@ AiView::AiView(const ViewContext& context, QWidget* parent, PictureChooser* choo
     connect(m_fill, &AssistantDraftFill::runningChanged, this, &AiView::refreshRecognizeButton);
 }
 
-// The recognition flow hangs on the window; it goes with the screen that made it.
-AiView::~AiView() {
-    delete m_recognition;
-}
+AiView::~AiView() = default;
 
 ChatHistoryDialog* AiView::historyDialog() const {
     return m_historyDialog;
@@ -206,23 +202,14 @@ void AiView::refreshRecognizeButton() {
     m_recognize->setEnabled(!m_fill->running() && !(m_recognition && m_recognition->busy()));
 }
 
+// Refused by the flow itself while a recognition or a fill runs.
 QCoro::Task<> AiView::recognize() {
-    if (m_fill->running() || (m_recognition && m_recognition->busy()))
-        co_return;
-    QPointer<AiView> self(this);
-    if (!m_recognition)
-        m_recognition = new PhotoRecognition(m_context.app.requests(), m_context.feedback,
-                                             m_context.app.clock(), *m_chooser, window());
-    m_recognize->setEnabled(false);
-    const std::optional<QList<RecognizedMedicine>> herbs = co_await m_recognition->run();
-    if (!self)
-        co_return;
-    refreshRecognizeButton();
-    if (!herbs || !m_recognition->lastResult())
-        co_return;
-    co_await m_fill->fillRecognition(*m_recognition->lastResult(), *herbs);
-    if (self)
-        refreshRecognizeButton();
+    if (!m_recognition) {
+        m_recognition = new AssistantRecognition(m_context, *m_fill, *m_chooser, this);
+        connect(m_recognition, &AssistantRecognition::busyChanged, this,
+                &AiView::refreshRecognizeButton);
+    }
+    return m_recognition->run();
 }
 
 void registerAiViews(ViewRegistry& registry) {

@@ -13,12 +13,12 @@ class QStackedWidget;
 namespace hc {
 
 class AssistantDraftFill;
+class AssistantRecognition;
 class ChatComposer;
 class ChatConversation;
 class ChatHistoryDialog;
 class ChatMessageList;
 class ConstitutionPanel;
-class PhotoRecognition;
 class PictureChooser;
 class ViewRegistry;
 struct ViewContext;
@@ -50,6 +50,8 @@ public:
 
     void openHistory();
     QCoro::Task<> recognize();
+    // "AI识方"; made by the first recognition.
+    AssistantRecognition* recognition() const { return m_recognition; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,7 +77,7 @@ private:
     QStackedWidget* m_tabs = nullptr;
     ConstitutionPanel* m_assessment = nullptr;
     QPointer<ChatHistoryDialog> m_historyDialog;
-    QPointer<PhotoRecognition> m_recognition;
+    AssistantRecognition* m_recognition = nullptr;
 };
 
 // Puts the screen under its route name.

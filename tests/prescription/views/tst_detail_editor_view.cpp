@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -77,7 +78,8 @@ struct Screen {
     // Nothing of the draft or the preview is still under way when the screen goes.
     ~Screen() {
         // A destructor cannot fail the test; what is left running shows as a leak instead.
-        (void)settled();
+        if (screen)
+            (void)settled();
         (void)QTest::qWaitFor([this] { return !store().state().isCalculating; }, 20000);
         delete screen;
     }
@@ -162,6 +164,36 @@ private Q_SLOTS:
         QCOMPARE(s.notices.last().kind, NoticeKind::Error);
         QCOMPARE(s.router.current().name(), routeNames::detailEditor);
         QVERIFY(!s.store().state().dosageFormKey);
+    }
+
+    // A weight or count that is not above 0 is marked where it is typed and named on saving.
+    void numberFieldMarksWhatItRefuses() {
+        Screen s;
+        s.processing()->formButton(QStringLiteral("pill-concentrated"))->click();
+        auto* weight =
+            qobject_cast<QLineEdit*>(s.processing()->fieldWidget(QStringLiteral("package_weight")));
+        QVERIFY(weight);
+        QTest::keyClicks(weight, QStringLiteral("-5"));
+        QVERIFY(weight->property("invalid").toBool());
+        pick(s.screen->adviceCard()->methodBox(), QStringLiteral("内服"));
+        pick(s.screen->adviceCard()->frequencyBox(), QStringLiteral("1天2次"));
+        s.screen->saveButton()->click();
+        QCOMPARE(s.lastNotice(), QStringLiteral("请填写大于 0 的分装克数"));
+        QVERIFY(!s.store().state().dosageFormKey);
+        weight->clear();
+        QTest::keyClicks(weight, QStringLiteral("6"));
+        QVERIFY(!weight->property("invalid").toBool());
+    }
+
+    // The advice picker belongs to the screen: it goes when the screen goes, however it goes.
+    void pickerGoesWithTheScreen() {
+        Screen s;
+        QPointer<DetailAdvicePicker> picker = s.screen->picker();
+        picker->open();
+        QVERIFY(QTest::qWaitFor([&] { return !s.screen->editor().isLoadingTemplates(); }, 20000));
+        delete s.screen;
+        s.screen = nullptr;
+        QVERIFY(!picker);
     }
 
     // With amounts hidden the service's "制作费" row goes, the weight stays and the total shows.

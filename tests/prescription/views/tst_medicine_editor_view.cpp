@@ -5,6 +5,7 @@
 #include "frame/router.h"
 #include "prescription/medicine_editor.h"
 #include "prescription/views/dosage_dialog.h"
+#include "prescription/views/herb_list_editor.h"
 #include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/medicine_hit_list.h"
 #include "prescription/views/medicine_search_card.h"
@@ -20,9 +21,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,7 +92,39 @@ struct Screen {
 
 struct FixedChooser : PictureChooser {
     std::optional<QString> path;
-    std::optional<QString> choosePicture(QWidget*) override { return path; }
+    int asked = 0;
+    QCoro::Task<std::optional<QString>> choosePicture(QWidget*) override {
+        ++asked;
+        co_return path;
+    }
+};
+
+// A picture on disk, and the model's reading of it: 当归 and 黄芪, 30 g each, five doses.
+struct Photo {
+    QTemporaryDir dir;
+    FixedChooser chooser;
+
+    explicit Photo(MedicineEditorFixture& f) {
+        chooser.path = dir.filePath(QStringLiteral("rx.png"));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.save(*chooser.path);
+        QJsonArray medicines;
+        for (const char* name : {"当归", "黄芪"})
+            medicines.append(QJsonObject{{QStringLiteral("name"), QString::fromUtf8(name)},
+                                         {QStringLiteral("dosage"), 30},
+                                         {QStringLiteral("unit"), QStringLiteral("g")}});
+        const QJsonObject content{{QStringLiteral("medicines"), medicines},
+                                  {QStringLiteral("doses"), 5}};
+        f.transport().on(
+            "POST", QStringLiteral("/ocr-proxy/chat"),
+            FakeTransport::json(QJsonObject{
+                {QStringLiteral("choices"),
+                 QJsonArray{QJsonObject{
+                     {QStringLiteral("message"),
+                      QJsonObject{{QStringLiteral("content"),
+                                   QString::fromUtf8(QJsonDocument(content).toJson())}}}}}}}));
+    }
 };
 
 } // namespace
@@ -191,7 +229,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::newRow("cancelled") << std::optional<QString>() << QString();
         QTest::newRow("unreadable") << std::optional<QString>(QStringLiteral("/nonexistent/rx.png"))
-                                    << QStringLiteral("图片读取失败，请重新选择");
+                                    << QStringLiteral("无法读取图片数据");
     }
     void recognitionEndingEarlyFreesThePage() {
         QFETCH(std::optional<QString>, path);
@@ -205,6 +243,117 @@ private Q_SLOTS:
         QCOMPARE(s.notices.isEmpty() ? QString() : s.notices.last().text, notice);
         QVERIFY(!s.editor().busy());
         QVERIFY(s.page->finishButton()->isEnabled());
+    }
+
+    // "确认填充" closes the confirmation only once the herbs are in: an import refused during a
+    // pharmacy switch or failing to match keeps the doctor's corrections for another try.
+    void confirmationClosesOnlyAfterTheImport_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("none") << QString() << QStringLiteral("已导入 2 味药材，0 味待处理");
+        QTest::newRow("pharmacy switch")
+            << QStringLiteral("switch") << QStringLiteral("正在切换药房，请稍候");
+        QTest::newRow("pharmacy changed while matching")
+            << QStringLiteral("changed")
+            << QStringLiteral("匹配药材失败：药房已切换，请重新确认识方结果");
+    }
+    void confirmationClosesOnlyAfterTheImport() {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, notice);
+        Screen s;
+        Photo photo(s.f);
+        s.open();
+        s.page->setPictureChooser(&photo.chooser);
+        QCoro::Task<> recognizing = s.page->recognize();
+        QTRY_VERIFY(s.page->recognition() && s.page->recognition()->dialog()->isOpen());
+        RecognitionConfirmDialog* dialog = s.page->recognition()->dialog();
+        QLineEdit* dosage = dialog->list()->dosageField(1);
+        dosage->selectAll();
+        QTest::keyClicks(dosage, QStringLiteral("12"));
+        s.shoot(QStringLiteral("medicine-editor-recognition-confirm"));
+
+        std::optional<QCoro::Task<>> switching;
+        if (obstacle == u"switch") {
+            s.f.exactGate = std::make_shared<Notifier>();
+            s.editor().addHit(s.f.line(QStringLiteral("党参"), 0));
+            switching.emplace(s.editor().switchPharmacy(2));
+        } else if (obstacle == u"changed") {
+            s.f.exactGate = std::make_shared<Notifier>();
+        }
+        dialog->fillButton()->click();
+        if (obstacle == u"changed") {
+            QVERIFY(s.feedback.busy());
+            QVERIFY(waitForValue(s.f.store.selectPharmacy(secondPharmacy())));
+            for (int round = 0; round < 8 && s.editor().busy(); ++round) {
+                Q_EMIT s.f.exactGate->fired();
+                drain();
+            }
+        }
+        QTRY_COMPARE(s.notices.isEmpty() ? QString() : s.notices.last().text, notice);
+        QVERIFY(!s.feedback.busy());
+        if (obstacle.isEmpty()) {
+            QVERIFY(!dialog->isOpen());
+            QCOMPARE(s.editor().lines().size(), 2);
+            QCOMPARE(s.editor().lines().at(1).item.dosage, 12.0);
+            QCoro::waitFor(std::move(recognizing));
+            return;
+        }
+        QVERIFY(dialog->isOpen());
+        QCOMPARE(dialog->list()->herbs().at(1).dosage, 12.0);
+        QVERIFY(dialog->fillButton()->isEnabled());
+        if (switching) {
+            for (int round = 0; round < 8 && !switching->isReady(); ++round) {
+                Q_EMIT s.f.exactGate->fired();
+                drain();
+            }
+            QVERIFY(!s.editor().switching());
+            s.f.exactGate.reset();
+            dialog->fillButton()->click();
+            QTRY_VERIFY(!dialog->isOpen());
+            QCOMPARE(s.editor().lines().last().item.dosage, 12.0);
+            QCoro::waitFor(std::move(recognizing));
+        }
+    }
+
+    // A recognition is not started while a pharmacy switch runs: the chooser is not opened.
+    void recognitionWaitsForTheSwitch() {
+        Screen s;
+        s.f.store.addMedicine(s.f.line(QStringLiteral("当归"), 6));
+        Photo photo(s.f);
+        s.open();
+        s.page->setPictureChooser(&photo.chooser);
+        s.f.exactGate = std::make_shared<Notifier>();
+        QCoro::Task<> switching = s.editor().switchPharmacy(2);
+        QCoro::waitFor(s.page->recognize());
+        QCOMPARE(photo.chooser.asked, 0);
+        QCOMPARE(s.notices.last().text, QStringLiteral("正在切换药房，请稍候"));
+        for (int round = 0; round < 8 && !switching.isReady(); ++round) {
+            Q_EMIT s.f.exactGate->fired();
+            drain();
+        }
+    }
+
+    // Every dialog the page opened goes with the page, whichever way the page goes.
+    void dialogsGoWithThePage() {
+        Screen s;
+        s.f.store.addMedicine(s.f.line(QStringLiteral("当归"), 6));
+        Photo photo(s.f);
+        s.open();
+        s.page->setPictureChooser(&photo.chooser);
+        s.page->selectedCard()->row(0)->dosage->click();
+        QPointer<DosageDialog> dosage = s.page->dosageDialog();
+        QVERIFY(dosage && dosage->isOpen());
+        dosage->closeModal();
+        QCoro::Task<> recognizing = s.page->recognize();
+        QTRY_VERIFY(s.page->recognition() && s.page->recognition()->dialog()->isOpen());
+        QPointer<RecognitionConfirmDialog> confirm = s.page->recognition()->dialog();
+        QPointer<RecognitionProgressOverlay> overlay = s.page->recognition()->overlay();
+        delete s.page;
+        s.page = nullptr;
+        QVERIFY(!dosage);
+        QVERIFY(!confirm);
+        QVERIFY(!overlay);
+        QCoro::waitFor(std::move(recognizing));
     }
 };
 

@@ -7,12 +7,14 @@
 #include "settings/address_fixtures.h"
 #include "support/test_context.h"
 
+#include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +30,23 @@ const QString ocrPath = QStringLiteral("/ocr-proxy/chat");
 // A chooser that hands over a prepared file, or cancels.
 struct FixedChooser : PictureChooser {
     std::optional<QString> path;
-    std::optional<QString> choosePicture(QWidget*) override { return path; }
+    QCoro::Task<std::optional<QString>> choosePicture(QWidget*) override { co_return path; }
+};
+
+// The import a confirmation goes to, answered by the test: refused until told otherwise.
+struct ScriptedImport {
+    bool accept = false;
+    QList<QList<RecognizedMedicine>> handed;
+
+    QCoro::Task<bool> take(QList<RecognizedMedicine> herbs) {
+        handed.append(herbs);
+        co_return accept;
+    }
+    PhotoRecognition::Importer importer() {
+        return [this](QList<RecognizedMedicine> herbs) {
+            return take(std::move(herbs));
+        };
+    }
 };
 
 RecognizedMedicine herb(const QString& name, double dosage) {
@@ -114,8 +132,8 @@ private Q_SLOTS:
         w.ctx.transport().on("POST", ocrPath, FakeTransport::timeout());
         PhotoRecognition recognition(w.ctx.app().requests(), w.feedback, w.ctx.clock(), w.chooser,
                                      &w.window);
-        const auto herbs = waitForValue(recognition.run());
-        QVERIFY(!herbs);
+        const auto result = waitForValue(recognition.read());
+        QVERIFY(!result);
         QCOMPARE(w.lastNotice(), QStringLiteral("识别失败: 请求超时，请稍后重试"));
         QVERIFY(!recognition.overlay()->isVisible());
         QVERIFY(!recognition.busy());
@@ -126,11 +144,13 @@ private Q_SLOTS:
         w.chooser.path.reset();
         PhotoRecognition recognition(w.ctx.app().requests(), w.feedback, w.ctx.clock(), w.chooser,
                                      &w.window);
-        QVERIFY(!waitForValue(recognition.run()));
+        QVERIFY(!waitForValue(recognition.read()));
         QCOMPARE(w.ctx.transport().count("POST", ocrPath), 0);
         QVERIFY(w.notices.isEmpty());
     }
 
+    // The dialog hands the corrected rows to the import and closes only once it succeeded; a
+    // refused import leaves it open with every correction.
     void recognisedHerbsAreReviewedThenFilled() {
         Window w;
         auto gate = std::make_shared<Notifier>();
@@ -146,16 +166,23 @@ private Q_SLOTS:
                  gate));
         PhotoRecognition recognition(w.ctx.app().requests(), w.feedback, w.ctx.clock(), w.chooser,
                                      &w.window);
-        std::optional<std::optional<QList<RecognizedMedicine>>> result;
-        QCoro::connect(
-            recognition.run(), &recognition,
-            [&result](std::optional<QList<RecognizedMedicine>> herbs) { result = herbs; });
+        std::optional<std::optional<RecognitionResult>> read;
+        QCoro::connect(recognition.read(), &recognition,
+                       [&read](std::optional<RecognitionResult> result) { read = result; });
         QTRY_VERIFY(recognition.overlay()->isVisible());
         QVERIFY(recognition.busy());
         Q_EMIT gate->fired();
-        RecognitionConfirmDialog* dialog = recognition.dialog();
-        QTRY_VERIFY(dialog->isOpen());
+        QTRY_VERIFY(read.has_value());
+        QVERIFY(read->has_value());
         QVERIFY(!recognition.overlay()->isVisible());
+        QVERIFY(!recognition.busy());
+
+        ScriptedImport import;
+        std::optional<bool> reviewed;
+        QCoro::connect(recognition.review(**read, import.importer()), &recognition,
+                       [&reviewed](bool imported) { reviewed = imported; });
+        RecognitionConfirmDialog* dialog = recognition.dialog();
+        QVERIFY(dialog->isOpen());
         QCOMPARE(dialog->summaryText(), QStringLiteral("识别到 2 味药材 · 原方 7 剂 · 1 味待核对"));
         QCOMPARE(
             dialog->noticeText(),
@@ -169,13 +196,55 @@ private Q_SLOTS:
         QCOMPARE(dialog->summaryText(),
                  QStringLiteral("识别到 2 味药材 · 原方 7 剂 · 药名用量完整"));
         list->addRow(); // a blank row is left out
+
         dialog->fillButton()->click();
-        QTRY_VERIFY(result.has_value());
-        QVERIFY(result->has_value());
-        const QList<RecognizedMedicine> herbs = **result;
+        QTRY_COMPARE(import.handed.size(), 1);
+        drain();
+        QVERIFY(dialog->isOpen());
+        QVERIFY(!reviewed.has_value());
+        QCOMPARE(list->herbs().at(1).dosage, 30.0);
+        QVERIFY(dialog->fillButton()->isEnabled());
+
+        import.accept = true;
+        dialog->fillButton()->click();
+        QTRY_VERIFY(reviewed.has_value());
+        QVERIFY(*reviewed);
+        QVERIFY(!dialog->isOpen());
+        const QList<RecognizedMedicine> herbs = import.handed.last();
         QCOMPARE(herbs.size(), 2);
         QCOMPARE(herbs.at(1).dosage, 30.0);
-        QVERIFY(!recognition.busy());
+    }
+
+    // The system's chooser waits without a loop of its own, and goes with the screen that
+    // opened it: nothing is chosen then.
+    void fileChooserGoesWithItsScreen() {
+        Window w;
+        auto* screen = new QWidget(&w.window);
+        screen->show();
+        FileDialogPictureChooser chooser;
+        std::optional<std::optional<QString>> chosen;
+        const auto keep = [&chosen](std::optional<QString> path) {
+            chosen = path;
+        };
+        QCoro::connect(chooser.choosePicture(screen), &w.window, keep);
+        QFileDialog* dialog = screen->findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(!chosen.has_value()); // back here while the chooser is open
+        dialog->selectFile(*w.chooser.path);
+        static_cast<QDialog*>(dialog)->accept(); // as the chooser's own button does
+        QTRY_VERIFY(chosen.has_value());
+        QCOMPARE(chosen->value_or(QString()), *w.chooser.path);
+
+        chosen.reset();
+        drain();
+        QCoro::connect(chooser.choosePicture(screen), &w.window, keep);
+        QPointer<QFileDialog> open = screen->findChild<QFileDialog*>();
+        QVERIFY(open);
+        delete screen;
+        QVERIFY(!open);
+        QTRY_VERIFY(chosen.has_value());
+        QVERIFY(!chosen->has_value());
     }
 
     void closingAsksOnlyAfterAChange() {
