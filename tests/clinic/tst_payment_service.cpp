@@ -87,7 +87,7 @@ private Q_SLOTS:
             << "" << -1.0 << ""
             << "";
         QTest::newRow("no connection")
-            << FakeTransport::failure() << false << false << "网络请求失败"
+            << FakeTransport::failure() << false << false << "创建支付订单失败: 网络请求失败"
             << "" << -1.0 << ""
             << "";
     }

@@ -1,5 +1,7 @@
 #include "support/screen_walk.h"
 
+#include "clinic/views/order_detail_view.h"
+#include "clinic/views/sheet_printer.h"
 #include "frame/route_table.h"
 #include "mall/views/mall_product_card.h"
 #include "mall/views/mall_view.h"
@@ -18,6 +20,7 @@
 #include "workbench/views/ai_view.h"
 #include "workbench/views/constitution_panel.h"
 
+#include <QDialog>
 #include <QPushButton>
 
 namespace hc::test {
@@ -46,6 +49,34 @@ template <typename Dialog> bool opened(Workstation& w) {
                 if (dialog->isVisible())
                     return true;
             return false;
+        },
+        5000);
+}
+
+OrderDetailView* loadedOrder(Workstation& w) {
+    OrderDetailView* view = shown<OrderDetailView>(w);
+    if (!view || !w.waitUntil([view] { return view->printButton()->isVisible(); }))
+        return nullptr;
+    return view;
+}
+
+bool paperChoice(Workstation& w) {
+    OrderDetailView* view = loadedOrder(w);
+    if (!view)
+        return false;
+    view->openPaperDialog();
+    return opened<BaseModal>(w);
+}
+
+// The system's print dialog, its preview or the PDF save dialog, waiting for the doctor.
+bool sheetDialog(Workstation& w, PaperDialog::Action action) {
+    OrderDetailView* view = loadedOrder(w);
+    if (!view)
+        return false;
+    view->runSheet(action, SheetPaper::A4);
+    return w.waitUntil(
+        [view] {
+            return view->printer().openDialog() && view->printer().openDialog()->isVisible();
         },
         5000);
 }
@@ -136,6 +167,11 @@ QList<WalkPoint> buildWalk() {
     using namespace routeNames;
     const RouteParams order{{QStringLiteral("id"), QStringLiteral("5022")}};
     const RouteParams patient{{QStringLiteral("id"), QStringLiteral("1")}};
+    const auto sheet = [](PaperDialog::Action action) {
+        return [action](Workstation& w) {
+            return sheetDialog(w, action);
+        };
+    };
     const auto form = [](void (PrescriptionView::*open)()) {
         return [open](Workstation& w) {
             return prescriptionForm(w, open);
@@ -145,6 +181,10 @@ QList<WalkPoint> buildWalk() {
         {QStringLiteral("workbench"), workbench, {}, {}},
         {QStringLiteral("records"), records, {}, {}},
         {QStringLiteral("order"), orderDetail, order, {}},
+        {QStringLiteral("order-paper"), orderDetail, order, paperChoice},
+        {QStringLiteral("order-print"), orderDetail, order, sheet(PaperDialog::Action::Print)},
+        {QStringLiteral("order-preview"), orderDetail, order, sheet(PaperDialog::Action::Preview)},
+        {QStringLiteral("order-pdf"), orderDetail, order, sheet(PaperDialog::Action::ExportPdf)},
         {QStringLiteral("patients"), patients, {}, {}},
         {QStringLiteral("patient"), patientDetail, patient, {}},
         {QStringLiteral("prescription"), prescription, {}, {}},
@@ -200,6 +240,9 @@ void leave(Workstation& station) {
     for (BaseModal* dialog : station.window().findChildren<BaseModal*>())
         if (dialog->isOpen())
             dialog->closeModal();
+    for (QDialog* dialog : station.window().findChildren<QDialog*>())
+        if (dialog->isVisible())
+            dialog->reject();
 }
 
 } // namespace hc::test

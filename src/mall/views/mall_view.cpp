@@ -297,7 +297,7 @@ void MallView::resizeEvent(QResizeEvent* event) {
 
 MallProductDialog* MallView::detailDialog() {
     if (!m_detail) {
-        m_detail = new MallProductDialog(window());
+        m_detail = m_dialogs.keep(new MallProductDialog(window()));
         connect(m_detail, &MallProductDialog::orderRequested, this,
                 [this](MallPaymentMode mode, int quantity) { placeOrder(mode, quantity); });
         connect(m_detail, &BaseModal::closed, this, &MallView::reload);
@@ -335,14 +335,14 @@ QCoro::Task<> MallView::placeOrder(MallPaymentMode mode, int quantity) {
 
 QCoro::Task<std::optional<MallRecipient>> MallView::askRecipient() {
     if (!m_recipient)
-        m_recipient = new MallRecipientDialog(window());
+        m_recipient = m_dialogs.keep(new MallRecipientDialog(window()));
     QPointer<MallRecipientDialog> dialog(m_recipient);
     co_return co_await dialog->run();
 }
 
 QCoro::Task<bool> MallView::pay(OnlinePaymentRequest request) {
     if (!m_payment)
-        m_payment = new OnlinePaymentDialog(m_context, window());
+        m_payment = m_dialogs.keep(new OnlinePaymentDialog(m_context, window()));
     QPointer<OnlinePaymentDialog> dialog(m_payment);
     co_return co_await dialog->run(std::move(request));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screen_dialogs.h"
+
 #include "mall/mall_checkout.h"
 
 #include <QCoroTask>
@@ -98,6 +100,7 @@ private:
     QPointer<MallProductDialog> m_detail;
     QPointer<MallRecipientDialog> m_recipient;
     QPointer<OnlinePaymentDialog> m_payment;
+    ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 
 void registerMallView(ViewRegistry& registry);

@@ -238,7 +238,8 @@ SettingsEntry* SettingsView::entry(const QString& title) const {
 
 CloseButtonDialog* SettingsView::closeDialog() {
     if (!m_closeDialog) {
-        m_closeDialog = new CloseButtonDialog(m_context.closeFlow->settings(), window());
+        m_closeDialog =
+            m_dialogs.keep(new CloseButtonDialog(m_context.closeFlow->settings(), window()));
         connect(m_closeDialog, &CloseButtonDialog::preferenceChanged, this,
                 &SettingsView::refreshClosePreference);
         // The dialog lives over the window, but only as long as this page.

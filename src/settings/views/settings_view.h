@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screen_dialogs.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +61,7 @@ private:
     SettingsEntry* m_updateEntry = nullptr;
     QPointer<CloseButtonDialog> m_closeDialog;
     bool m_signingOut = false;
+    ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 
 } // namespace hc

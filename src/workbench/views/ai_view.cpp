@@ -180,7 +180,7 @@ void AiView::showEvent(QShowEvent* event) {
 
 void AiView::openHistory() {
     if (!m_historyDialog) {
-        m_historyDialog = new ChatHistoryDialog(m_context.app.clock(), window());
+        m_historyDialog = m_dialogs.keep(new ChatHistoryDialog(m_context.app.clock(), window()));
         connect(m_historyDialog, &ChatHistoryDialog::sessionChosen, this,
                 [this](qint64 id) { m_conversation->openSession(id); });
         connect(m_historyDialog, &ChatHistoryDialog::deleteRequested, this,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screen_dialogs.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -78,6 +80,7 @@ private:
     ConstitutionPanel* m_assessment = nullptr;
     QPointer<ChatHistoryDialog> m_historyDialog;
     AssistantRecognition* m_recognition = nullptr;
+    ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 
 // Puts the screen under its route name.

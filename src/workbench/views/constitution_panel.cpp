@@ -301,7 +301,7 @@ void ConstitutionPanel::renderQuestion() {
 
 void ConstitutionPanel::openSupplement() {
     if (!m_supplement) {
-        m_supplement = new ConstitutionSupplementDialog(window());
+        m_supplement = m_dialogs.keep(new ConstitutionSupplementDialog(window()));
         connect(m_supplement, &ConstitutionSupplementDialog::submitted, this,
                 [this](const QString& text) { m_assessment->supplement(text); });
     }
@@ -310,7 +310,7 @@ void ConstitutionPanel::openSupplement() {
 
 void ConstitutionPanel::openHistory() {
     if (!m_historyDialog)
-        m_historyDialog = new ConstitutionHistoryDialog(*m_history, window());
+        m_historyDialog = m_dialogs.keep(new ConstitutionHistoryDialog(*m_history, window()));
     m_historyDialog->start();
 }
 

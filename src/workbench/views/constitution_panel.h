@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screen_dialogs.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -87,6 +89,7 @@ private:
     QPushButton* m_supplementButton = nullptr;
     QPointer<ConstitutionSupplementDialog> m_supplement;
     QPointer<ConstitutionHistoryDialog> m_historyDialog;
+    ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 
 } // namespace hc
