@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the workstation builds and tests with; quiet when all are present.
+# Extra sets by name: `windows-check` (the MinGW-w64 cross compiler for scripts/check-windows.sh),
+# `package` (what building the Debian package and scripts/check-deb.sh need).
 set -euo pipefail
 
 packages=(
@@ -8,8 +10,15 @@ packages=(
   libgl-dev qcoro-qt6-dev qtkeychain-qt6-dev zlib1g-dev libqrencode-dev libssl-dev
   qt6-image-formats-plugins
   libbenchmark-dev clang libclang-rt-14-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk python3-fonttools poppler-utils xvfb xauth
 )
+for extra in "$@"; do
+  case "$extra" in
+    windows-check) packages+=(g++-mingw-w64-x86-64-posix) ;;
+    package) packages+=(dpkg-dev file debootstrap) ;;
+    *) echo "install-deps.sh: unknown set '$extra' (windows-check, package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -54,13 +54,14 @@ AppContext::AppContext(Parts parts)
       m_templateService(std::make_unique<TemplateService>(*m_service)),
       m_templates(std::make_unique<TemplatesStore>(*m_templateService, *m_auth)),
       m_prescription(std::make_unique<DraftStore>(*m_prescriptionService, *m_packagingService,
-                                                  *m_templateService, *m_auth)),
+                                                  *m_templateService, *m_auth, *m_clock)),
       m_draftRecovery(std::make_unique<DraftRecovery>(
-          *m_prescription, *m_auth, *m_secrets,
+          *m_prescription, *m_auth, *m_secrets, *m_clock,
           QDir(parts.dataFolder.isEmpty()
                    ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                    : parts.dataFolder)
-              .filePath(QStringLiteral("drafts")))),
+              .filePath(QStringLiteral("drafts")),
+          DraftRecovery::serviceOf(m_settings))),
       m_paymentService(std::make_unique<PaymentService>(*m_service)),
       m_delegatePaymentService(std::make_unique<DelegatePaymentService>(*m_service)),
       m_recordsService(std::make_unique<RecordsService>(*m_service, *m_clock)),

@@ -1,5 +1,7 @@
 #include "clinic/sheet_layout.h"
 
+#include "clinic/sheet_fonts.h"
+
 #include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -24,10 +26,15 @@ const PaperProfile a5Profile{
     QSizeF(94, 32)};
 
 QFont sheetFont(int pixelSize, bool bold) {
+    QStringList families{QStringLiteral("SimHei"),           QStringLiteral("Noto Sans SC"),
+                         QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                         QStringLiteral("Microsoft YaHei"),  QStringLiteral("PingFang SC")};
+    // The program's own print fonts come first where they exist: the text layer of a PDF made
+    // with them names the ideographs themselves.
+    if (!sheetPrintFamily().isEmpty())
+        families.prepend(sheetPrintFamily());
     QFont font;
-    font.setFamilies({QStringLiteral("SimHei"), QStringLiteral("Noto Sans SC"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("PingFang SC")});
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     // Sizes are points of the sheet: the painter scales points to the device.
     font.setPixelSize(pixelSize);

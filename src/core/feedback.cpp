@@ -63,10 +63,15 @@ ConfirmOptions deleteConfirmation(const QString& content) {
 }
 
 QCoro::Task<bool> Feedback::askConfirm(ConfirmOptions options) {
+    const ConfirmAnswer answer = co_await askChoice(std::move(options));
+    co_return answer == ConfirmAnswer::Confirmed;
+}
+
+QCoro::Task<ConfirmAnswer> Feedback::askChoice(ConfirmOptions options) {
     if (m_confirmOpen || !m_host)
-        co_return false;
+        co_return ConfirmAnswer::Dismissed;
     m_confirmOpen = true;
-    m_confirmAnswer = false;
+    m_confirmAnswer = ConfirmAnswer::Dismissed;
     Q_EMIT confirmRequested(options);
     if (m_confirmOpen) // the host may have answered at once
         co_await nextEmission(&m_confirmSettled, &Notifier::fired);
@@ -74,10 +79,18 @@ QCoro::Task<bool> Feedback::askConfirm(ConfirmOptions options) {
 }
 
 void Feedback::answerConfirm(bool confirmed) {
+    settleConfirm(confirmed ? ConfirmAnswer::Confirmed : ConfirmAnswer::Declined);
+}
+
+void Feedback::dismissConfirm() {
+    settleConfirm(ConfirmAnswer::Dismissed);
+}
+
+void Feedback::settleConfirm(ConfirmAnswer answer) {
     if (!m_confirmOpen)
         return;
     m_confirmOpen = false;
-    m_confirmAnswer = confirmed;
+    m_confirmAnswer = answer;
     Q_EMIT confirmClosed();
     Q_EMIT m_confirmSettled.fired();
 }
@@ -127,7 +140,7 @@ void Feedback::attachHost(QObject* host) {
         return;
     connect(host, &QObject::destroyed, this, [this] {
         m_host = nullptr;
-        answerConfirm(false);
+        dismissConfirm();
     });
 }
 

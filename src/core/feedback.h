@@ -18,6 +18,9 @@ struct Notice {
 };
 
 enum class ConfirmTone { Primary, Danger };
+// How a confirmation ended: the confirm button, the cancel button, or closed without a choice
+// (its close button, Escape, the backdrop, the window going).
+enum class ConfirmAnswer { Confirmed, Declined, Dismissed };
 enum class ConfirmIcon { Warning, Danger, Info, Logout, Refresh };
 
 struct ConfirmOptions {
@@ -27,6 +30,7 @@ struct ConfirmOptions {
     QString cancelText = QStringLiteral("取消");
     ConfirmTone tone = ConfirmTone::Primary;
     ConfirmIcon icon = ConfirmIcon::Info;
+    bool maskClosable = true; // false: a press beside the dialog or Escape does not close it
 };
 
 // The confirmation before removing something: "确认删除", a red "删除" and the given question.
@@ -52,9 +56,14 @@ public:
     // True when the doctor confirms, false when they cancel or close the dialog. While one
     // confirmation is open, another request yields false at once without showing anything.
     QCoro::Task<bool> askConfirm(ConfirmOptions options);
+    // As askConfirm, for a question where closing it without a choice means something else than
+    // the cancel button. Refused (another one open, no host) yields Dismissed.
+    QCoro::Task<ConfirmAnswer> askChoice(ConfirmOptions options);
     bool confirmOpen() const { return m_confirmOpen; }
     // The host's answer to the open confirmation.
     void answerConfirm(bool confirmed);
+    // The open confirmation was closed without a choice.
+    void dismissConfirm();
 
     // Each showing gets a ticket; hiding with a ticket hides only that showing, so an older
     // piece of work ending cannot take down a newer one's overlay.
@@ -77,8 +86,10 @@ Q_SIGNALS:
 
 private:
     QObject* m_host = nullptr;
+    void settleConfirm(ConfirmAnswer answer);
+
     bool m_confirmOpen = false;
-    bool m_confirmAnswer = false;
+    ConfirmAnswer m_confirmAnswer = ConfirmAnswer::Dismissed;
     Notifier m_confirmSettled;
     bool m_busy = false;
     QString m_busyMessage;

@@ -1,5 +1,7 @@
 #include "core/network_transport.h"
 
+#include "core/system_proxy.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,8 +21,10 @@ NetworkTransport::~NetworkTransport() {
 // Made at the first request, so that the network stack (TLS back end, proxy look-up) starts only
 // when something is sent, not while the first window is being drawn.
 QNetworkAccessManager& NetworkTransport::manager() {
-    if (!m_manager)
+    if (!m_manager) {
         m_manager = new QNetworkAccessManager;
+        useSystemProxies(*m_manager);
+    }
     return *m_manager;
 }
 

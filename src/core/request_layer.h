@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QJsonValue>
+#include <QMetaType>
 #include <QString>
 
 #include <functional>
@@ -88,3 +89,5 @@ private:
 };
 
 } // namespace hc
+
+Q_DECLARE_METATYPE(hc::RawOutcome)

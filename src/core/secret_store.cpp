@@ -21,6 +21,14 @@ QCoro::Task<> SecretStore::loaded() {
         co_await nextEmission(m_loadedNotifier.get(), &Notifier::fired);
 }
 
+QCoro::Task<SecretStore::ReadAnswer> SecretStore::fetchEntry(QString, int) {
+    co_return ReadAnswer{}; // nothing here outlives the run
+}
+
+QCoro::Task<bool> SecretStore::storeEntry(QString, std::optional<QString>, int) {
+    co_return false;
+}
+
 void SecretStore::setLoaded(bool loaded) {
     m_loaded = loaded;
     if (loaded)
@@ -78,7 +86,23 @@ QCoro::Task<> KeychainSecretStore::readAll(QStringList keys, int generation) {
     }
 }
 
-QCoro::Task<KeychainSecretStore::ReadAnswer> KeychainSecretStore::readEntry(QString key) {
+QCoro::Task<SecretStore::ReadAnswer> KeychainSecretStore::fetchEntry(QString key, int timeoutMs) {
+    const std::optional<ReadAnswer> answer = co_await withTimeout(readEntry(key), timeoutMs);
+    co_return answer.value_or(ReadAnswer{});
+}
+
+QCoro::Task<bool> KeychainSecretStore::storeEntry(QString key, std::optional<QString> value,
+                                                  int timeoutMs) {
+    auto written = std::make_shared<detail::Flight<bool>>();
+    writeEntry(key, value, [written](bool done) {
+        written->value = done;
+        Q_EMIT written->notifier.fired();
+    });
+    co_await detail::waitSettled(written, timeoutMs);
+    co_return written->value.value_or(false);
+}
+
+QCoro::Task<SecretStore::ReadAnswer> KeychainSecretStore::readEntry(QString key) {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     job->setAutoDelete(true);

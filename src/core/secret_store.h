@@ -18,6 +18,12 @@ class Notifier;
 // credential store when there is one, so a token never lies on disk in the clear.
 class SecretStore {
 public:
+    enum class ReadOutcome { Found, NotFound, Failed };
+    struct ReadAnswer {
+        ReadOutcome outcome = ReadOutcome::Failed;
+        QString value;
+    };
+
     SecretStore();
     virtual ~SecretStore();
     std::optional<QString> get(const QString& key) const;
@@ -29,6 +35,14 @@ public:
     virtual QCoro::Task<> load(QStringList keys, int timeoutMs = 5000);
     // Resolves once the stored values are in memory; at once for a store that loads nothing.
     QCoro::Task<> loaded();
+
+    // One entry read or written on its own and answered, for a secret that is not kept in memory
+    // (the draft key). Neither touches the values in memory nor whether the tokens are kept: a
+    // missing, slow or refusing credential store answers Failed or false, and the caller decides.
+    virtual QCoro::Task<ReadAnswer> fetchEntry(QString key, int timeoutMs = 5000);
+    // True once the credential store confirms the write; no value removes the entry.
+    virtual QCoro::Task<bool> storeEntry(QString key, std::optional<QString> value,
+                                         int timeoutMs = 5000);
 
 protected:
     virtual void writeThrough(const QString& key, const std::optional<QString>& value);
@@ -57,12 +71,11 @@ public:
     // Called once, the first time a write fails: from then on values last for this run only.
     void onPersistenceLost(std::function<void()> tell) { m_tellLost = std::move(tell); }
 
+    QCoro::Task<ReadAnswer> fetchEntry(QString key, int timeoutMs = 5000) override;
+    QCoro::Task<bool> storeEntry(QString key, std::optional<QString> value,
+                                 int timeoutMs = 5000) override;
+
 protected:
-    enum class ReadOutcome { Found, NotFound, Failed };
-    struct ReadAnswer {
-        ReadOutcome outcome = ReadOutcome::Failed;
-        QString value;
-    };
     virtual QCoro::Task<ReadAnswer> readEntry(QString key);
     // Calls `done` with whether the entry was written (or removed); never after the store died.
     virtual void writeEntry(const QString& key, const std::optional<QString>& value,

@@ -99,10 +99,12 @@ DemoReply sessionList(DemoCall& call) {
     const qint64 size = std::clamp<qint64>(
         parseInteger(call.queryValue(QStringLiteral("page_size")).value_or(QString())).value_or(30),
         1, 100);
-    QJsonArray items;
-    for (qint64 i = (page - 1) * size; i < std::min<qint64>(sorted.size(), page * size); ++i)
-        items.append(sorted[i]);
     const qint64 total = sorted.size();
+    // A page past the end, however far, finds nothing (and its number is never multiplied).
+    const qint64 first = page - 1 > total / size ? total : (page - 1) * size;
+    QJsonArray items;
+    for (qint64 i = first; i < std::min(total, first + size); ++i)
+        items.append(sorted[i]);
     return DemoReply::ok(QJsonObject{
         {QStringLiteral("items"), items},
         {QStringLiteral("total"), total},

@@ -253,8 +253,11 @@ DemoReply list(DemoCall& call) {
                      [](const QJsonObject& a, const QJsonObject& b) {
                          return toText(a.value(u"updated_at")) > toText(b.value(u"updated_at"));
                      });
+    // A page past the end, however far, finds nothing (and its number is never multiplied).
+    const qint64 total = newestFirst.size();
+    const qint64 first = page - 1 > total / size ? total : (page - 1) * size;
     QJsonArray items;
-    for (qint64 i = (page - 1) * size; i < std::min<qint64>(newestFirst.size(), page * size); ++i)
+    for (qint64 i = first; i < std::min(total, first + size); ++i)
         items.append(newestFirst.at(i));
     return DemoReply::ok(QJsonObject{{QStringLiteral("items"), items},
                                      {QStringLiteral("total"), newestFirst.size()},

@@ -13,9 +13,9 @@ QList<MallCategory> MallCatalogue::categories() const {
     return m_summary ? m_summary->categories : QList<MallCategory>();
 }
 
-QCoro::Task<> MallCatalogue::chooseCategory(std::optional<qint64> category) {
+QCoro::Task<> MallCatalogue::chooseCategory(std::optional<qint64> category, QString keyword) {
     m_category = category;
-    co_await load(m_keyword);
+    co_await load(std::move(keyword));
 }
 
 QCoro::Task<> MallCatalogue::load(QString keyword) {

@@ -24,8 +24,8 @@ public:
     bool loading() const { return m_loading; }
     const QString& error() const { return m_error; }
 
-    // Choosing a category loads it.
-    QCoro::Task<> chooseCategory(std::optional<qint64> category);
+    // Choosing a category loads it with the search text as it stands.
+    QCoro::Task<> chooseCategory(std::optional<qint64> category, QString keyword);
     // Loads with the chosen category and this search text.
     QCoro::Task<> load(QString keyword);
 

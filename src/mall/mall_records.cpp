@@ -42,6 +42,10 @@ bool MallProduct::offers(MallPaymentMode mode) const {
     return paymentModes.contains(paymentModeName(mode));
 }
 
+bool MallProduct::purchasable() const {
+    return offers(MallPaymentMode::Points) || offers(MallPaymentMode::Cash);
+}
+
 MallPaymentMode MallProduct::firstMode() const {
     return offers(MallPaymentMode::Points) ? MallPaymentMode::Points : MallPaymentMode::Cash;
 }
@@ -85,11 +89,15 @@ MallOrder MallOrder::fromJson(const QJsonObject& data, MallPaymentMode sentMode)
     MallOrder order;
     order.id = toInt(data.value(u"id"));
     order.orderNo = toText(data.value(u"order_no"));
+    // Only the two names count; anything else (a missing mode, "CASH", "") keeps the mode the
+    // order was placed in, so a cash order is never taken for a settled exchange.
     const std::optional<QString> mode = textOrNothing(data.value(u"payment_mode"));
-    if (!mode)
-        order.paymentMode = sentMode;
+    if (mode == paymentModeName(MallPaymentMode::Cash))
+        order.paymentMode = MallPaymentMode::Cash;
+    else if (mode == paymentModeName(MallPaymentMode::Points))
+        order.paymentMode = MallPaymentMode::Points;
     else
-        order.paymentMode = *mode == u"cash" ? MallPaymentMode::Cash : MallPaymentMode::Points;
+        order.paymentMode = sentMode;
     order.totalAmount = toNumber(data.value(u"total_amount"));
     return order;
 }

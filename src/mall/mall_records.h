@@ -33,6 +33,8 @@ struct MallProduct {
 
     static MallProduct fromJson(const QJsonValue& value);
     bool offers(MallPaymentMode mode) const;
+    // Offered for points, for cash, or both; a product offering neither cannot be ordered.
+    bool purchasable() const;
     // Points first whenever they are offered.
     MallPaymentMode firstMode() const;
 };
@@ -54,7 +56,7 @@ struct MallOrder {
     MallPaymentMode paymentMode = MallPaymentMode::Points;
     double totalAmount = 0;
 
-    // An answer without a payment mode keeps the mode the order was placed in.
+    // An answer without a known payment mode keeps the mode the order was placed in.
     static MallOrder fromJson(const QJsonObject& data, MallPaymentMode sentMode);
 };
 

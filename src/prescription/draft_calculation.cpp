@@ -6,6 +6,8 @@
 #include "prescription/draft_rules.h"
 #include "prescription/prescription_service.h"
 
+#include <QPointer>
+
 namespace hc {
 
 namespace {
@@ -42,6 +44,8 @@ void DraftStore::applyPricedLines(const PriceCalculation& calculation) {
 }
 
 QCoro::Task<> DraftStore::runCalculation() {
+    // The reply may come after the store is gone (the program closing): then it touches nothing.
+    const QPointer<DraftStore> self(this);
     const quint64 generation = ++m_calculationGeneration;
     m_state.selectedMedicines = mergeMedicineItems(m_state.selectedMedicines);
     const bool full = hc::canCalculateFull(m_state);
@@ -59,7 +63,7 @@ QCoro::Task<> DraftStore::runCalculation() {
     bool priceMedicines = !full;
     if (full) {
         const auto whole = co_await boundedCalculation(fullCalculationRequest(m_state));
-        if (generation != m_calculationGeneration)
+        if (!self || generation != m_calculationGeneration)
             co_return;
         if (whole) {
             applyPricedLines(whole.value());
@@ -76,7 +80,7 @@ QCoro::Task<> DraftStore::runCalculation() {
     }
     if (priceMedicines) {
         const auto alone = co_await boundedCalculation(medicinesRequest);
-        if (generation != m_calculationGeneration)
+        if (!self || generation != m_calculationGeneration)
             co_return;
         if (alone) {
             applyPricedLines(alone.value());

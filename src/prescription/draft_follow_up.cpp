@@ -12,20 +12,6 @@
 
 namespace hc {
 
-// While alive, operations that would recalculate do not; the owner starts the one calculation.
-class DraftStore::SuppressedRecalculation {
-public:
-    explicit SuppressedRecalculation(DraftStore& store) : m_store(store) {
-        ++m_store.m_recalculationSuppressed;
-    }
-    ~SuppressedRecalculation() { --m_store.m_recalculationSuppressed; }
-    SuppressedRecalculation(const SuppressedRecalculation&) = delete;
-    SuppressedRecalculation& operator=(const SuppressedRecalculation&) = delete;
-
-private:
-    DraftStore& m_store;
-};
-
 QCoro::Task<Status> DraftStore::fillFromReorderData(ReorderData data) {
     const quint64 draft = m_draftGeneration;
     std::optional<MiddlePatent> patent;

@@ -1,30 +1,48 @@
 #include "prescription/draft_recovery.h"
 
 #include "core/auth/auth_store.h"
+#include "core/build_settings.h"
+#include "core/clock.h"
 #include "core/sealed_box.h"
 #include "core/secret_store.h"
-#include "prescription/draft_store.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QSaveFile>
-#include <QStringList>
+
+#include <algorithm>
 
 namespace hc {
 
 Q_LOGGING_CATEGORY(lcRecovery, "hc.draft.recovery")
 
+namespace {
+
+using Aspect = DraftStore::Aspect;
+
+// Search answers, prices, template lists and loading states are not the prescription: they
+// neither cause a write nor put one off.
+const DraftStore::Aspects savedAspects =
+    DraftStore::Aspects(Aspect::All) & ~DraftStore::Aspects(Aspect::Search | Aspect::Calculation |
+                                                            Aspect::Templates | Aspect::Progress);
+
+const QString unreadableSuffix = QStringLiteral(".unreadable");
+
+} // namespace
+
 DraftRecovery::DraftRecovery(DraftStore& draft, AuthStore& auth, SecretStore& secrets,
-                             QString folder, QObject* parent)
-    : QObject(parent), m_draft(draft), m_auth(auth), m_secrets(secrets),
-      m_folder(std::move(folder)) {
+                             const Clock& clock, QString folder, QString service, QObject* parent)
+    : QObject(parent), m_draft(draft), m_auth(auth), m_secrets(secrets), m_clock(clock),
+      m_folder(std::move(folder)), m_service(std::move(service)) {
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, &DraftRecovery::save);
-    connect(&m_draft, &DraftStore::changed, this, &DraftRecovery::scheduleSave);
+    connect(&m_draft, &DraftStore::changed, this, &DraftRecovery::onDraftChanged);
+    connect(&m_draft, &DraftStore::submissionStarted, this, &DraftRecovery::onSubmissionStarted);
     connect(&m_auth, &AuthStore::changed, this, &DraftRecovery::onAuthChanged);
     // Registered after the draft store: its reset for the next doctor must not be saved.
     auth.onAccountChange(this, [recovery = QPointer<DraftRecovery>(this)] {
@@ -36,25 +54,36 @@ DraftRecovery::DraftRecovery(DraftStore& draft, AuthStore& auth, SecretStore& se
 
 DraftRecovery::~DraftRecovery() = default;
 
-bool DraftRecovery::available() const {
-    return m_secrets.persistent();
+QString DraftRecovery::serviceOf(const BuildSettings& settings) {
+    // A demo build may name the real host, but its drafts hold demo medicine ids.
+    return settings.demoMode ? QStringLiteral("demo+") + settings.apiHost : settings.apiHost;
+}
+
+void DraftRecovery::setSaveDelays(int quietMs, int longestMs) {
+    m_quietMs = quietMs;
+    m_longestMs = std::max(quietMs, longestMs);
 }
 
 QString DraftRecovery::filePath() const {
-    if (!m_doctor)
+    if (!available())
         return {};
-    // The doctor's id never forms the name itself.
-    const QByteArray name =
-        QCryptographicHash::hash(binding(), QCryptographicHash::Sha256).toHex().left(32);
+    // Keyed: another user of the computer cannot tell from the names whose drafts are kept.
+    const QByteArray name = QMessageAuthenticationCode::hash(QByteArrayLiteral("file:") + binding(),
+                                                             m_key, QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(32);
     return QDir(m_folder).filePath(QString::fromLatin1(name) + QStringLiteral(".draft"));
 }
 
 QString DraftRecovery::keyName() const {
-    return QStringLiteral("draft_key_%1").arg(m_doctor.value_or(0));
+    return QStringLiteral("draft_key:%1:%2").arg(m_service).arg(m_doctor.value_or(0));
 }
 
 QByteArray DraftRecovery::binding() const {
-    return QByteArrayLiteral("hechuan-draft:").append(QByteArray::number(m_doctor.value_or(0)));
+    return QByteArrayLiteral("hechuan-draft:")
+        .append(m_service.toUtf8())
+        .append(':')
+        .append(QByteArray::number(m_doctor.value_or(0)));
 }
 
 void DraftRecovery::onAuthChanged() {
@@ -69,35 +98,63 @@ QCoro::Task<> DraftRecovery::attach(qint64 doctorId) {
     m_doctor = doctorId;
     const quint64 generation = ++m_attachGeneration;
     QPointer<DraftRecovery> self(this);
-    co_await m_secrets.loaded();
-    if (!self || generation != m_attachGeneration || !m_secrets.persistent())
+    sweepUnreadable();
+    const SecretStore::ReadAnswer stored = co_await m_secrets.fetchEntry(keyName(), m_keyWaitMs);
+    if (!self || generation != m_attachGeneration)
         co_return;
-    const QStringList keys{keyName()};
-    co_await m_secrets.load(keys);
-    if (!self || generation != m_attachGeneration || !m_secrets.persistent())
+    QByteArray key;
+    if (stored.outcome == SecretStore::ReadOutcome::Found) {
+        key = QByteArray::fromBase64(stored.value.toLatin1());
+        if (key.size() != sealedBox::keySize)
+            key.clear();
+    }
+    if (key.isEmpty() && stored.outcome != SecretStore::ReadOutcome::Failed) {
+        // Stored and confirmed before anything is sealed with it: a file never outlives its key.
+        const QByteArray fresh = sealedBox::randomKey();
+        bool kept = false;
+        if (!fresh.isEmpty())
+            kept = co_await m_secrets.storeEntry(keyName(), QString::fromLatin1(fresh.toBase64()),
+                                                 m_keyWaitMs);
+        if (!self || generation != m_attachGeneration)
+            co_return;
+        if (kept)
+            key = fresh;
+    }
+    if (key.isEmpty()) {
+        tellSavingOff();
         co_return;
+    }
+    m_key = key;
     bool unreadableFile = false;
-    std::optional<DraftSnapshot> saved = readSaved(unreadableFile);
+    std::optional<DraftSnapshot> saved = readSaved(filePath(), m_key, binding(), unreadableFile);
     if (unreadableFile) {
         setAside();
         Q_EMIT unreadable();
     }
-    if (saved && !m_draft.hasDraft()) {
-        m_offer = Offer{saved->patient ? saved->patient->name : QString(),
-                        int(saved->lines.size() + saved->pending.size())};
+    if (saved) {
+        // Offered even over a draft begun meanwhile: the file waits for the doctor's answer.
+        m_offer =
+            Offer{saved->patient ? saved->patient->name : QString(),
+                  int(saved->lines.size() + saved->pending.size()), saved->submissionStartedAtMs};
         m_offered = std::move(saved);
         Q_EMIT offerChanged();
         co_return;
     }
     m_saving = true;
-    scheduleSave();
+    if (m_draft.hasDraft())
+        onDraftChanged(Aspect::All);
 }
 
 void DraftRecovery::detach() {
     ++m_attachGeneration;
     m_saveTimer.stop();
+    m_unsavedSince.invalidate();
     m_saving = false;
+    // The key of a doctor without a file is not kept.
+    if (available() && !m_offered && !QFile::exists(filePath()))
+        (void)m_secrets.storeEntry(keyName(), std::nullopt, m_keyWaitMs);
     m_doctor.reset();
+    m_key.clear();
     const bool hadOffer = m_offer.has_value();
     m_offer.reset();
     m_offered.reset();
@@ -105,47 +162,23 @@ void DraftRecovery::detach() {
         Q_EMIT offerChanged();
 }
 
-QCoro::Task<bool> DraftRecovery::restore() {
-    if (!m_offered)
+QCoro::Task<bool> DraftRecovery::restore(bool replaceCurrent) {
+    if (!m_offered || (m_draft.hasDraft() && !replaceCurrent))
         co_return false;
-    const DraftSnapshot saved = *std::exchange(m_offered, std::nullopt);
-    m_offer.reset();
-    Q_EMIT offerChanged();
     const quint64 generation = m_attachGeneration;
     QPointer<DraftRecovery> self(this);
-    // The draft is empty, so choosing the pharmacy re-prices nothing and asks nothing.
-    if (saved.pharmacy) {
-        const Status selected = co_await m_draft.selectPharmacy(*saved.pharmacy);
-        if (!self || generation != m_attachGeneration)
-            co_return false;
-        if (!selected)
-            qCWarning(lcRecovery) << "pharmacy not restored";
+    const Status restored = co_await m_draft.restore(*m_offered, replaceCurrent);
+    if (!self || generation != m_attachGeneration || !m_offered)
+        co_return false;
+    if (!restored) {
+        qCWarning(lcRecovery) << "draft not restored:" << restored.error();
+        co_return false;
     }
-    if (saved.patient)
-        m_draft.setPatientInfo(*saved.patient);
-    m_draft.replaceMedicines(saved.lines);
-    m_draft.setPendingOcrMedicines(saved.pending);
-    if (saved.dosageForm) {
-        m_draft.selectDosageForm(*saved.dosageForm);
-        if (saved.processingOption)
-            m_draft.selectProcessingOption(*saved.processingOption);
-    } else {
-        m_draft.resetDosageFormSelection();
-    }
-    if (saved.dosageFormKey)
-        m_draft.setDosageFormWithParams(*saved.dosageFormKey, saved.processingParams);
-    else if (!saved.processingParams.isEmpty())
-        m_draft.updateProcessingParams(saved.processingParams);
-    m_draft.setServiceMode(saved.serviceMode);
-    m_draft.setDoses(saved.doses);
-    if (saved.address)
-        m_draft.selectDeliveryAddress(*saved.address);
-    m_draft.setDeliveryPackaging(saved.packaging);
-    m_draft.setMedicalAdvice(saved.medicalAdvice);
-    m_draft.setPrescriptionNote(saved.prescriptionNote);
-    m_draft.setSignaturePoints(saved.signaturePoints);
+    m_offered.reset();
+    m_offer.reset();
     m_saving = true;
-    scheduleSave();
+    Q_EMIT offerChanged();
+    onDraftChanged(Aspect::All);
     co_return true;
 }
 
@@ -157,39 +190,65 @@ void DraftRecovery::discard() {
     removeFile();
     m_saving = true;
     Q_EMIT offerChanged();
+    onDraftChanged(Aspect::All); // a draft begun meanwhile is kept from now on
 }
 
 void DraftRecovery::forget() {
     m_saveTimer.stop();
-    if (m_doctor && !m_offered)
-        removeFile();
+    if (!available() || m_offered)
+        return;
+    removeFile();
+    (void)m_secrets.storeEntry(keyName(), std::nullopt, m_keyWaitMs);
+    m_saving = false;
+    m_key.clear();
 }
 
-void DraftRecovery::scheduleSave() {
-    if (!m_saving)
+void DraftRecovery::onDraftChanged(DraftStore::Aspects aspects) {
+    if (!m_saving || !(aspects & savedAspects))
         return;
-    // A submitted or reset draft goes on the next turn, not a second later: offered again after a
-    // crash, it could be sent twice. The turn lets an account change stop it first.
-    m_saveTimer.start(m_draft.hasDraft() ? m_saveDelayMs : 0);
+    if (!m_draft.hasDraft()) {
+        // A submitted or reset draft goes on the next turn, not a second later: offered again
+        // after a crash, it could be sent twice. The turn lets an account change stop it first.
+        m_unsavedSince.invalidate();
+        m_saveTimer.start(0);
+        return;
+    }
+    // Steady work must not put the save off for ever.
+    if (!m_unsavedSince.isValid())
+        m_unsavedSince.start();
+    const qint64 left = m_longestMs - m_unsavedSince.elapsed();
+    m_saveTimer.start(int(std::clamp<qint64>(left, 0, m_quietMs)));
 }
 
 void DraftRecovery::save() {
-    if (!m_saving || !m_doctor)
+    m_saveTimer.stop();
+    m_unsavedSince.invalidate();
+    if (!m_saving || !available())
         return;
     if (!m_draft.hasDraft()) {
         removeFile();
         return;
     }
     const QByteArray plain =
-        QJsonDocument(DraftSnapshot::of(m_draft.state()).toJson()).toJson(QJsonDocument::Compact);
-    const QByteArray sealed = sealedBox::seal(key(true), plain, binding());
+        QJsonDocument(m_draft.snapshot().toJson()).toJson(QJsonDocument::Compact);
+    const QByteArray sealed = sealedBox::seal(m_key, plain, binding());
     if (sealed.isEmpty() || !write(sealed))
         qCWarning(lcRecovery) << "draft not saved";
+}
+
+void DraftRecovery::onSubmissionStarted() {
+    // Written now, with its mark, before anything is sent: killed while the service creates the
+    // order, the next start offers it with a warning instead of as a ready draft. A created order
+    // resets the draft, and its file goes on the next turn.
+    save();
 }
 
 bool DraftRecovery::write(const QByteArray& sealed) {
     if (!QDir().mkpath(m_folder))
         return false;
+    // Owner-only: even the names and times of the files are nobody else's business.
+    QFile::setPermissions(m_folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -205,21 +264,44 @@ void DraftRecovery::removeFile() {
 
 void DraftRecovery::setAside() {
     const QString path = filePath();
-    const QString aside = path + QStringLiteral(".unreadable");
+    const QString aside = path + unreadableSuffix;
     QFile::remove(aside);
-    if (!QFile::rename(path, aside))
+    if (!QFile::rename(path, aside)) {
         QFile::remove(path);
+        return;
+    }
+    // Kept a while for a look by support, counted from now.
+    QFile file(aside);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(m_clock.now(), QFileDevice::FileModificationTime);
 }
 
-std::optional<DraftSnapshot> DraftRecovery::readSaved(bool& unreadableFile) {
-    QFile file(filePath());
-    if (!file.exists())
+void DraftRecovery::sweepUnreadable() {
+    const QDateTime limit = m_clock.now().addDays(-unreadableKeptDays);
+    const QFileInfoList aside = QDir(m_folder).entryInfoList(
+        {QStringLiteral("*") + unreadableSuffix}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : aside) {
+        if (file.lastModified() < limit)
+            QFile::remove(file.filePath());
+    }
+}
+
+void DraftRecovery::tellSavingOff() {
+    if (std::exchange(m_toldSavingOff, true))
+        return;
+    Q_EMIT savingUnavailable();
+}
+
+std::optional<DraftSnapshot> DraftRecovery::readSaved(const QString& path, const QByteArray& key,
+                                                      const QByteArray& binding,
+                                                      bool& unreadableFile) const {
+    QFile file(path);
+    if (path.isEmpty() || !file.exists())
         return std::nullopt;
     unreadableFile = true;
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray keyBytes = key(false);
-    const std::optional<QByteArray> plain = sealedBox::open(keyBytes, file.readAll(), binding());
+    const std::optional<QByteArray> plain = sealedBox::open(key, file.readAll(), binding);
     if (!plain)
         return std::nullopt;
     QJsonParseError error;
@@ -229,20 +311,6 @@ std::optional<DraftSnapshot> DraftRecovery::readSaved(bool& unreadableFile) {
     std::optional<DraftSnapshot> snapshot = DraftSnapshot::fromJson(document.object());
     unreadableFile = !snapshot.has_value();
     return snapshot;
-}
-
-QByteArray DraftRecovery::key(bool create) {
-    if (const auto stored = m_secrets.get(keyName())) {
-        const QByteArray bytes = QByteArray::fromBase64(stored->toLatin1());
-        if (bytes.size() == sealedBox::keySize)
-            return bytes;
-    }
-    if (!create)
-        return {};
-    const QByteArray fresh = sealedBox::randomKey();
-    if (!fresh.isEmpty())
-        m_secrets.set(keyName(), QString::fromLatin1(fresh.toBase64()));
-    return fresh;
 }
 
 } // namespace hc

@@ -10,11 +10,14 @@ namespace hc {
 
 class Router;
 
-// The question that offers a saved draft, naming its patient and its herbs.
-ConfirmOptions recoveryQuestion(const DraftRecovery::Offer& offer);
+// The question that offers a saved draft: its patient and herbs, a warning with the time when a
+// submission of it had started, and a note when it would replace the draft being written. Only
+// its two buttons decide; closing it otherwise leaves the draft for the next chance.
+ConfirmOptions recoveryQuestion(const DraftRecovery::Offer& offer, bool replacesCurrent = false);
 
 // Asks the doctor about a saved draft once they are inside the workstation (not over the
-// sign-in), and tells them when a saved draft could not be read.
+// sign-in), again at the next page while the question was closed without an answer, and tells
+// them when a saved draft could not be read or drafts cannot be kept on this computer.
 class DraftRecoveryPrompt : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +32,7 @@ private:
     Feedback& m_feedback;
     Router& m_router;
     bool m_asking = false;
+    bool m_tellSavingOff = false;
 };
 
 } // namespace hc

@@ -8,7 +8,7 @@ namespace hc {
 
 namespace {
 
-constexpr int format = 1;
+constexpr int format = 2;
 
 QJsonValue optionalText(const std::optional<QString>& text) {
     return text ? QJsonValue(*text) : QJsonValue();
@@ -42,6 +42,51 @@ PatientInfo readPatient(const QJsonObject& record) {
     patient.caseNumber = toTextOrNull(record.value(u"case_number"));
     patient.outpatientNumber = toTextOrNull(record.value(u"outpatient_number"));
     return patient;
+}
+
+QJsonValue optionalNumber(const std::optional<qint64>& value) {
+    return value ? QJsonValue(double(*value)) : QJsonValue();
+}
+
+std::optional<qint64> readOptionalNumber(const QJsonValue& value) {
+    return value.isDouble() ? std::optional<qint64>(qint64(value.toDouble())) : std::nullopt;
+}
+
+QJsonValue optionalCount(const std::optional<int>& value) {
+    return value ? QJsonValue(*value) : QJsonValue();
+}
+
+std::optional<int> readCount(const QJsonValue& value) {
+    return value.isDouble() ? std::optional<int>(value.toInt()) : std::nullopt;
+}
+
+QJsonObject patentJson(const MiddlePatent& patent) {
+    return {{QStringLiteral("id"), double(patent.id)},
+            {QStringLiteral("name"), patent.name},
+            {QStringLiteral("step_days"), patent.stepDays},
+            {QStringLiteral("max_days"), patent.maxDays}};
+}
+
+MiddlePatent readPatent(const QJsonObject& record) {
+    MiddlePatent patent;
+    patent.id = toInt(record.value(u"id"));
+    patent.name = toText(record.value(u"name"));
+    patent.stepDays = int(toInt(record.value(u"step_days")));
+    patent.maxDays = int(toInt(record.value(u"max_days")));
+    return patent;
+}
+
+QJsonObject decoctionJson(const DecoctionParams& decoction) {
+    return {{QStringLiteral("soak_water"), optionalCount(decoction.soakWater)},
+            {QStringLiteral("soak_time"), optionalCount(decoction.soakTime)},
+            {QStringLiteral("first_decoc_time"), optionalCount(decoction.firstDecocTime)},
+            {QStringLiteral("second_decoc_time"), optionalCount(decoction.secondDecocTime)}};
+}
+
+DecoctionParams readDecoction(const QJsonObject& record) {
+    return {readCount(record.value(u"soak_water")), readCount(record.value(u"soak_time")),
+            readCount(record.value(u"first_decoc_time")),
+            readCount(record.value(u"second_decoc_time"))};
 }
 
 QJsonObject pharmacyJson(const Pharmacy& pharmacy) {
@@ -160,6 +205,8 @@ DraftSnapshot DraftSnapshot::of(const DraftState& state) {
     DraftSnapshot snapshot;
     snapshot.patient = state.patientInfo;
     snapshot.pharmacy = state.selectedPharmacy;
+    snapshot.pharmacyNeedsSelection = state.pharmacyNeedsSelection;
+    snapshot.patent = state.middlePatent;
     snapshot.lines = state.selectedMedicines;
     snapshot.pending = state.pendingOcrMedicines;
     snapshot.dosageForm = state.selectedDosageForm;
@@ -170,9 +217,13 @@ DraftSnapshot DraftSnapshot::of(const DraftState& state) {
     snapshot.doses = state.doses;
     snapshot.address = state.selectedAddress;
     snapshot.packaging = state.deliveryPackaging;
+    snapshot.packagingNeedsSelection = state.packagingNeedsSelection;
     snapshot.medicalAdvice = state.medicalAdvice;
     snapshot.prescriptionNote = state.prescriptionNote;
     snapshot.signaturePoints = state.signaturePoints;
+    snapshot.signatureId = state.selectedSignatureId;
+    snapshot.signatureImageUrl = state.selectedSignatureImageUrl;
+    snapshot.submissionStartedAtMs = state.submissionStartedAtMs;
     return snapshot;
 }
 
@@ -180,6 +231,8 @@ QJsonObject DraftSnapshot::toJson() const {
     return {{QStringLiteral("format"), format},
             {QStringLiteral("patient"), optionalRecord(patient, patientJson)},
             {QStringLiteral("pharmacy"), optionalRecord(pharmacy, pharmacyJson)},
+            {QStringLiteral("pharmacy_needs_selection"), pharmacyNeedsSelection},
+            {QStringLiteral("patent"), optionalRecord(patent, patentJson)},
             {QStringLiteral("lines"), recordList(lines, lineJson)},
             {QStringLiteral("pending"), recordList(pending, pendingJson)},
             {QStringLiteral("dosage_form"), optionalRecord(dosageForm, formJson)},
@@ -189,10 +242,16 @@ QJsonObject DraftSnapshot::toJson() const {
             {QStringLiteral("service_mode"), serviceMode},
             {QStringLiteral("doses"), doses},
             {QStringLiteral("address"), optionalRecord(address, addressJson)},
+            {QStringLiteral("address_locked"), addressLocked},
             {QStringLiteral("packaging"), packagingJson(packaging)},
+            {QStringLiteral("packaging_needs_selection"), packagingNeedsSelection},
+            {QStringLiteral("decoction"), decoctionJson(decoction)},
             {QStringLiteral("medical_advice"), medicalAdvice},
             {QStringLiteral("prescription_note"), prescriptionNote},
-            {QStringLiteral("signature_points"), pointsJson(signaturePoints)}};
+            {QStringLiteral("signature_points"), pointsJson(signaturePoints)},
+            {QStringLiteral("signature_id"), optionalNumber(signatureId)},
+            {QStringLiteral("signature_image_url"), optionalText(signatureImageUrl)},
+            {QStringLiteral("submission_started_at"), optionalNumber(submissionStartedAtMs)}};
 }
 
 std::optional<DraftSnapshot> DraftSnapshot::fromJson(const QJsonObject& record) {
@@ -203,6 +262,9 @@ std::optional<DraftSnapshot> DraftSnapshot::fromJson(const QJsonObject& record) 
         snapshot.patient = readPatient(patient.toObject());
     if (const QJsonValue pharmacy = record.value(u"pharmacy"); pharmacy.isObject())
         snapshot.pharmacy = Pharmacy::fromJson(pharmacy);
+    snapshot.pharmacyNeedsSelection = record.value(u"pharmacy_needs_selection").toBool();
+    if (const QJsonValue patent = record.value(u"patent"); patent.isObject())
+        snapshot.patent = readPatent(patent.toObject());
     snapshot.lines = readMedicineItems(record.value(u"lines"));
     for (const QJsonValue& herb : asList(record.value(u"pending")))
         snapshot.pending.append(readPending(herb.toObject()));
@@ -215,10 +277,16 @@ std::optional<DraftSnapshot> DraftSnapshot::fromJson(const QJsonObject& record) 
     snapshot.doses = toNumber(record.value(u"doses"), 1);
     if (const QJsonValue address = record.value(u"address"); address.isObject())
         snapshot.address = DeliveryAddress::fromJson(address);
+    snapshot.addressLocked = record.value(u"address_locked").toBool();
     snapshot.packaging = DeliveryPackaging::fromJson(record.value(u"packaging"));
+    snapshot.packagingNeedsSelection = record.value(u"packaging_needs_selection").toBool();
+    snapshot.decoction = readDecoction(asRecord(record.value(u"decoction")));
     snapshot.medicalAdvice = toText(record.value(u"medical_advice"));
     snapshot.prescriptionNote = toText(record.value(u"prescription_note"));
     snapshot.signaturePoints = readPoints(record.value(u"signature_points").toArray());
+    snapshot.signatureId = readOptionalNumber(record.value(u"signature_id"));
+    snapshot.signatureImageUrl = toTextOrNull(record.value(u"signature_image_url"));
+    snapshot.submissionStartedAtMs = readOptionalNumber(record.value(u"submission_started_at"));
     return snapshot;
 }
 

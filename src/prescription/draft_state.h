@@ -64,6 +64,8 @@ struct DraftState {
     bool isLoadingSignatures = false;
     std::optional<qint64> selectedSignatureId;
     std::optional<QString> selectedSignatureImageUrl;
+    // When a submission of this draft started whose outcome is not known: an order may exist.
+    std::optional<qint64> submissionStartedAtMs;
 };
 
 } // namespace hc

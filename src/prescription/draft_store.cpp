@@ -1,6 +1,7 @@
 #include "prescription/draft_store.h"
 
 #include "core/auth/auth_store.h"
+#include "core/clock.h"
 #include "prescription/draft_rules.h"
 #include "prescription/herb_matcher.h"
 #include "prescription/prescription_service.h"
@@ -36,9 +37,10 @@ std::optional<DeliveryAddress> preferredAddress(const QList<DeliveryAddress>& ad
 } // namespace
 
 DraftStore::DraftStore(PrescriptionService& prescriptions, DeliveryPackagingService& packagings,
-                       TemplateService& templates, AuthStore& auth, QObject* parent)
+                       TemplateService& templates, AuthStore& auth, const Clock& clock,
+                       QObject* parent)
     : QObject(parent), m_prescriptions(prescriptions), m_packagings(packagings),
-      m_templates(templates) {
+      m_templates(templates), m_clock(clock) {
     auth.onAccountChange(this, [store = QPointer<DraftStore>(this)] {
         if (store)
             store->resetForAccountChange();
@@ -422,26 +424,53 @@ QCoro::Task<Status> DraftStore::applyPrescriptionTemplate(PrescriptionTemplate t
     co_return okStatus();
 }
 
-QCoro::Task<SubmitResult> DraftStore::submitPrescription(qint64 signatureId,
-                                                         QString paymentMethod) {
+QCoro::Task<SubmitResult> DraftStore::submitPrescription(qint64 signatureId, QString paymentMethod,
+                                                         bool resendConfirmed) {
     if (m_submitting)
         co_return SubmitResult::failed(QStringLiteral("正在提交中，请勿重复点击"));
     if (const auto refusal = submissionRefusal(m_state, signatureId))
         co_return SubmitResult::failed(*refusal);
+    if (m_state.submissionStartedAtMs && !resendConfirmed)
+        co_return SubmitResult::failed(
+            QStringLiteral("上次提交的结果尚未确认，请先到开方记录核对是否已生成订单"));
     m_state.selectedMedicines = mergeMedicineItems(m_state.selectedMedicines);
     notify(Aspect::Medicines);
     m_submitting = true;
     const quint64 draft = m_draftGeneration;
+    // The earliest attempt that may have created the order is the one the doctor is told about.
+    const std::optional<qint64> earlierMark = m_state.submissionStartedAtMs;
+    if (!earlierMark)
+        m_state.submissionStartedAtMs = m_clock.nowMs();
+    const std::optional<qint64> mark = m_state.submissionStartedAtMs;
+    notify(Aspect::Submission);
+    Q_EMIT submissionStarted();
+    const QPointer<DraftStore> self(this);
     SubmitResult result = co_await m_prescriptions.submitPrescription(
         buildSubmission(m_state, m_decoction, signatureId, paymentMethod));
-    m_submitting = false;
-    if (draft == m_draftGeneration)
+    if (!self)
         co_return result;
-    // The draft went away meanwhile. An order may still have been created: send the doctor to
-    // the records instead of inviting a second submission.
-    if (result.success || result.outcomeUnknown)
-        co_return SubmitResult::unknown(QStringLiteral("提交结果尚未确认，请到订单记录查看"));
-    co_return SubmitResult::failed(QStringLiteral("草稿或账号已变更"));
+    m_submitting = false;
+    if (draft != m_draftGeneration) {
+        // The draft went away meanwhile. An order may still have been created: send the doctor
+        // to the records instead of inviting a second submission.
+        if (result.success || result.outcomeUnknown)
+            co_return SubmitResult::unknown(QStringLiteral("提交结果尚未确认，请到订单记录查看"));
+        // Refused: the moved draft carries no mark of this attempt (a reset one carries none).
+        if (m_state.submissionStartedAtMs == mark && mark != earlierMark) {
+            m_state.submissionStartedAtMs = earlierMark;
+            notify(Aspect::Submission);
+        }
+        co_return SubmitResult::failed(QStringLiteral("草稿或账号已变更"));
+    }
+    if (result.success) {
+        // Here and not on the screen: the order exists even when no screen is left to say so.
+        resetPrescription();
+    } else if (!result.outcomeUnknown) {
+        // Refused: this attempt created nothing.
+        m_state.submissionStartedAtMs = earlierMark;
+        notify(Aspect::Submission);
+    }
+    co_return result;
 }
 
 // ---- reset, account change -----------------------------------------------------------------
@@ -476,6 +505,7 @@ void DraftStore::resetPrescription() {
     m_state.selectedAddress.reset();
     m_state.dosageFormKey.reset();
     m_state.processingParams = {};
+    m_state.submissionStartedAtMs.reset();
     if (!m_state.pharmacies.isEmpty())
         m_state.selectedPharmacy = preferredPharmacy(m_state.pharmacies);
     if (!m_state.dosageForms.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "prescription/draft_snapshot.h"
 #include "prescription/draft_state.h"
 #include "prescription/outcome.h"
 #include "prescription/prescription_requests.h"
@@ -14,6 +15,7 @@
 namespace hc {
 
 class AuthStore;
+class Clock;
 class DeliveryPackagingService;
 class DraftNavigator;
 class PrescriptionService;
@@ -26,7 +28,8 @@ class TemplateService;
 //   Patient, Pharmacy (list, selection, needs-selection), Medicines (herb lines, pending herbs),
 //   Search, DosageForm (forms, form, option, key, params, service mode), Doses, Address,
 //   Packaging, Patent, Calculation (both results, isCalculating, calculationError), Texts
-//   (advice, note), Signature, Templates, Progress (isLoading, initialized).
+//   (advice, note), Signature, Templates, Progress (isLoading, initialized), Submission (the
+//   mark of a submission whose outcome is not known).
 // hasDraft() answers the exit confirmation; startReorder() is the follow-up entry.
 //
 // Every operation that affects the price starts a calculation; only the newest one's reply is
@@ -51,13 +54,15 @@ public:
         Signature = 0x800,
         Templates = 0x1000,
         Progress = 0x2000,
-        All = 0x3fff,
+        Submission = 0x4000,
+        All = 0x7fff,
     };
     Q_DECLARE_FLAGS(Aspects, Aspect)
     Q_FLAG(Aspects)
 
     DraftStore(PrescriptionService& prescriptions, DeliveryPackagingService& packagings,
-               TemplateService& templates, AuthStore& auth, QObject* parent = nullptr);
+               TemplateService& templates, AuthStore& auth, const Clock& clock,
+               QObject* parent = nullptr);
     ~DraftStore() override;
 
     const DraftState& state() const { return m_state; }
@@ -98,8 +103,12 @@ public:
     void resetDosageFormSelection();
     QCoro::Task<Status> applyPrescriptionTemplate(PrescriptionTemplate tpl);
     void recalculatePrescription();
+    // Marks the draft before sending (submissionStarted); a created order resets the draft here,
+    // whoever waits for the result. A draft whose earlier submission may have created an order is
+    // sent again only with resendConfirmed, the doctor's explicit decision.
     QCoro::Task<SubmitResult> submitPrescription(qint64 signatureId,
-                                                 QString paymentMethod = QStringLiteral("wechat"));
+                                                 QString paymentMethod = QStringLiteral("wechat"),
+                                                 bool resendConfirmed = false);
     void resetPrescription();
     // Fills the draft from an earlier prescription; with the whole order priceable it finishes
     // once the price is known.
@@ -107,6 +116,14 @@ public:
     // The follow-up entry: offers to replace an unsent draft, fills it and opens the form. The
     // navigator is only watched: when it goes away meanwhile, the entry ends with false.
     QCoro::Task<bool> startReorder(DraftNavigator& navigator, ReorderData data);
+
+    // Everything that changes what this draft sends, as kept on disk.
+    DraftSnapshot snapshot() const;
+    // Fills the draft from a kept one with exactly one price calculation. What cannot be taken
+    // over as it was is left for the doctor to choose again: a pharmacy no longer offered, a
+    // packaging changed since, a dosage form gone. Refused over a draft being written unless the
+    // doctor chose to replace it.
+    QCoro::Task<Status> restore(DraftSnapshot saved, bool replaceCurrent = false);
 
     void setSignaturePoints(const SignaturePoints& points);
     void selectStoredSignature(std::optional<qint64> id, std::optional<QString> imageUrl);
@@ -116,9 +133,23 @@ public:
 
 Q_SIGNALS:
     void changed(hc::DraftStore::Aspects aspects);
+    // The draft carries its submission mark and nothing has been sent yet.
+    void submissionStarted();
 
 private:
-    class SuppressedRecalculation;
+    // While alive, operations that would recalculate do not; the owner starts the one calculation.
+    class SuppressedRecalculation {
+    public:
+        explicit SuppressedRecalculation(DraftStore& store) : m_store(store) {
+            ++m_store.m_recalculationSuppressed;
+        }
+        ~SuppressedRecalculation() { --m_store.m_recalculationSuppressed; }
+        SuppressedRecalculation(const SuppressedRecalculation&) = delete;
+        SuppressedRecalculation& operator=(const SuppressedRecalculation&) = delete;
+
+    private:
+        DraftStore& m_store;
+    };
 
     void notify(Aspects aspects) { Q_EMIT changed(aspects); }
     void recalculate();
@@ -130,10 +161,12 @@ private:
     void selectFirstForm();
     void clearSignatureState();
     void resetForAccountChange();
+    void applySnapshot(const DraftSnapshot& saved, const QList<DeliveryPackaging>& offered);
 
     PrescriptionService& m_prescriptions;
     DeliveryPackagingService& m_packagings;
     TemplateService& m_templates;
+    const Clock& m_clock;
     DraftState m_state;
     DecoctionParams m_decoction;
     quint64 m_calculationGeneration = 0;

@@ -63,17 +63,26 @@ void PrescriptionFormModel::toggleRealPrice() {
 
 QCoro::Task<> PrescriptionFormModel::open() {
     QPointer<PrescriptionFormModel> self(this);
+    // At the first sign that the session ended (a refused token, another doctor) the opening
+    // stops: every further call would be refused again.
+    const auto& user = m_auth.currentUser();
+    if (!m_auth.isLoggedIn() || !user)
+        co_return;
+    const qint64 doctor = user->id;
+    const auto sameSession = [&] {
+        return self && m_auth.isLoggedIn() && m_auth.currentUser()->id == doctor;
+    };
     co_await m_auth.refreshUserInfo();
-    if (!self)
+    if (!sameSession())
         co_return;
     co_await m_auth.refreshPaymentAuthorization();
-    if (!self)
+    if (!sameSession())
         co_return;
     co_await m_store.initialize();
-    if (!self)
+    if (!sameSession())
         co_return;
     co_await m_store.loadDoctorSignatureHistory();
-    if (!self)
+    if (!sameSession())
         co_return;
     m_multiplier.load(); // reports through valueChanged
     m_loaded = true;

@@ -2,12 +2,14 @@
 
 #include "core/coerce.h"
 #include "core/json_member_order.h"
+#include "core/request_layer.h"
 #include "core/service_client.h"
 #include "core/unanswered_call.h"
 #include "core/url.h"
 #include "prescription/calculation_body.h"
 #include "prescription/region_codes.h"
 #include "prescription/submission_body.h"
+#include "settings/region_data.h"
 
 namespace hc {
 
@@ -104,9 +106,8 @@ QCoro::Task<Outcome<PriceCalculation>>
 PrescriptionService::calculatePrescription(CalculationRequest request) {
     std::optional<RegionCodes> resolved;
     if (needsRegionLookup(request)) {
-        const auto codes =
-            co_await resolveRegionCodes(m_service.requests(), m_regions, *request.province,
-                                        *request.city, request.district.value_or(QString()));
+        const auto codes = co_await regionCodes(*request.province, *request.city,
+                                                request.district.value_or(QString()));
         if (!codes)
             co_return Outcome<PriceCalculation>::fail(codes.failure());
         resolved = codes.value();
@@ -162,13 +163,26 @@ QCoro::Task<SubmitResult> PrescriptionService::submitPrescription(Submission sub
     if (!prepared)
         co_return SubmitResult::failed(prepared.failure().message);
     const DeliveryAddress& address = prepared.value().submission.deliveryAddress;
-    const auto region = co_await resolveRegionCodes(
-        m_service.requests(), m_regions, address.province, address.city, address.district);
+    const auto region = co_await regionCodes(address.province, address.city, address.district);
     if (!region)
         co_return SubmitResult::failed(region.failure().message);
     const ServiceResult reply = co_await m_service.post(
         submissionPath(prepared.value()), submissionBody(prepared.value(), region.value()));
     co_return readSubmitReply(reply);
+}
+
+QCoro::Task<Outcome<RegionCodes>> PrescriptionService::regionCodes(QString province, QString city,
+                                                                   QString district) {
+    const std::weak_ptr<bool> alive = m_alive;
+    RequestLayer& requests = m_service.requests();
+    RegionData& regions = m_regions;
+    const std::optional<QString> token = requests.currentToken();
+    co_await regions.ready();
+    if (alive.expired() || requests.currentToken() != token)
+        co_return Outcome<RegionCodes>::fail(
+            Failure::userFacing(QStringLiteral("登录状态已变更，请重试")));
+    co_return co_await resolveRegionCodes(requests, regions, std::move(province), std::move(city),
+                                          std::move(district));
 }
 
 QCoro::Task<Outcome<QList<MedicineItem>>>

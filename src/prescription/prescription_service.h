@@ -5,12 +5,15 @@
 #include "prescription/outcome.h"
 #include "prescription/prescription_records.h"
 #include "prescription/prescription_requests.h"
+#include "prescription/region_codes.h"
 #include "prescription/submit_result.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace hc {
 
@@ -51,8 +54,13 @@ public:
                                                                     qint64 pharmacyId);
 
 private:
+    // The region codes of an address once the region table has loaded. The load can outlast the
+    // service (the program closing): then nothing of it is touched.
+    QCoro::Task<Outcome<RegionCodes>> regionCodes(QString province, QString city, QString district);
+
     ServiceClient& m_service;
     RegionData& m_regions;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace hc

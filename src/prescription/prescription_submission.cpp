@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_store.h"
 #include "core/feedback.h"
+#include "core/formats.h"
 #include "prescription/draft_store.h"
 #include "prescription/order_amounts.h"
 #include "prescription/signature_points.h"
@@ -17,7 +18,25 @@ namespace {
 
 const QString withdrawnText = QStringLiteral("当前未开通患者支付，请联系管理员授权");
 
+QString patientName(const DraftState& draft) {
+    return draft.patientInfo ? draft.patientInfo->name.trimmed() : QString();
+}
+
 } // namespace
+
+ConfirmOptions resendQuestion(qint64 startedAtMs) {
+    ConfirmOptions options;
+    options.title = QStringLiteral("这张处方可能已经提交过");
+    options.content =
+        QStringLiteral("%1 开始的提交结果未确认，订单可能已经生成。请先到“开方记录”核对；"
+                       "确认没有生成订单后再提交，以免重复开方。")
+            .arg(formatDateTime(QDateTime::fromMSecsSinceEpoch(startedAtMs)));
+    options.confirmText = QStringLiteral("仍要提交");
+    options.cancelText = QStringLiteral("查看开方记录");
+    options.tone = ConfirmTone::Danger;
+    options.icon = ConfirmIcon::Warning;
+    return options;
+}
 
 // Holds the submitting flag for one run and lowers it however the run ends.
 class PrescriptionSubmission::Flag {
@@ -93,8 +112,21 @@ QCoro::Task<> PrescriptionSubmission::submit(FormChoices choices, SubmissionStep
 QCoro::Task<> PrescriptionSubmission::run(FormChoices choices, SubmissionSteps& steps) {
     QPointer<PrescriptionSubmission> self(this);
     Flag flag(*this);
-    bool busyShown = false;
     try {
+        bool resendConfirmed = false;
+        if (const auto started = m_store.state().submissionStartedAtMs) {
+            const ConfirmAnswer answer = co_await m_feedback.askChoice(resendQuestion(*started));
+            if (!self)
+                co_return;
+            if (answer != ConfirmAnswer::Confirmed) {
+                flag.release();
+                if (answer == ConfirmAnswer::Declined)
+                    steps.openRecords(patientName(m_store.state()));
+                co_return;
+            }
+            resendConfirmed = true;
+        }
+
         if (!choices.corporate && choices.method == u"delegate") {
             const std::optional<bool> allowed = co_await m_auth.refreshPaymentAuthorization();
             if (!self)
@@ -132,31 +164,36 @@ QCoro::Task<> PrescriptionSubmission::run(FormChoices choices, SubmissionSteps& 
             co_return;
         }
 
-        busyShown = true;
-        m_feedback.showBusy(hasInk(m_store.state().signaturePoints)
-                                ? QStringLiteral("正在保存签名...")
-                                : QStringLiteral("正在提交处方..."));
+        // Each overlay goes when its wait ends, however it ends, or with this submission.
+        std::optional<BusyScope> busy;
+        busy.emplace(m_feedback,
+                     hasInk(m_store.state().signaturePoints) ? QStringLiteral("正在保存签名...")
+                                                             : QStringLiteral("正在提交处方..."),
+                     this);
         const std::optional<qint64> signatureId = co_await steps.resolveSignature();
-        if (!self)
+        if (!self || !signatureId)
             co_return;
-        if (!signatureId) {
-            m_feedback.hideBusy();
-            co_return;
-        }
 
-        m_feedback.showBusy(QStringLiteral("正在提交处方..."));
+        busy.reset();
+        busy.emplace(m_feedback, QStringLiteral("正在提交处方..."), this);
         const QString method =
             choices.method == u"alipay" ? QStringLiteral("alipay") : QStringLiteral("wechat");
-        const SubmitResult result = co_await m_store.submitPrescription(*signatureId, method);
+        const QString patient = patientName(m_store.state());
+        const std::optional<PriceCalculation> priced = m_store.state().calculation;
+        // The store resets the draft once the order exists, even when this screen is gone.
+        const SubmitResult result =
+            co_await m_store.submitPrescription(*signatureId, method, resendConfirmed);
         if (!self)
             co_return;
-        m_feedback.hideBusy();
-        busyShown = false;
+        busy.reset();
 
         if (!result.success) {
             flag.release();
             m_feedback.error(result.message.isEmpty() ? QStringLiteral("提交失败")
                                                       : result.message);
+            // The order may exist: the records tell, not a second try.
+            if (result.outcomeUnknown)
+                steps.openRecords(patient);
             co_return;
         }
         const qint64 orderId = result.orderId > 0 ? result.orderId : 0;
@@ -170,13 +207,11 @@ QCoro::Task<> PrescriptionSubmission::run(FormChoices choices, SubmissionSteps& 
             flag.release();
             co_await patientPays(orderId, steps);
         } else {
-            co_await doctorPays(orderId, amount, choices.method, steps);
+            co_await doctorPays(orderId, amount, choices.method, priced, steps);
         }
     } catch (const std::exception& failure) {
         if (!self)
             co_return;
-        if (busyShown)
-            m_feedback.hideBusy();
         flag.release();
         m_feedback.error(QStringLiteral("提交失败：%1").arg(QString::fromUtf8(failure.what())));
     }
@@ -194,15 +229,11 @@ QCoro::Task<> PrescriptionSubmission::noPayment(qint64 orderId) {
                 feedback->info(QStringLiteral("支付成功后将自动提交到松岭原煎药系统"));
         });
     }
-    m_store.resetPrescription();
-    m_store.clearSignature();
     co_return;
 }
 
 QCoro::Task<> PrescriptionSubmission::patientPays(qint64 orderId, SubmissionSteps& steps) {
     QPointer<PrescriptionSubmission> self(this);
-    m_store.resetPrescription();
-    m_store.clearSignature();
     if (orderId <= 0) {
         m_feedback.warning(QStringLiteral("处方已创建，请到开方记录中打开该订单发起患者支付"));
         co_return;
@@ -219,10 +250,10 @@ QCoro::Task<> PrescriptionSubmission::patientPays(qint64 orderId, SubmissionStep
 }
 
 QCoro::Task<> PrescriptionSubmission::doctorPays(qint64 orderId, std::optional<double> amount,
-                                                 QString method, SubmissionSteps& steps) {
+                                                 QString method,
+                                                 std::optional<PriceCalculation> priced,
+                                                 SubmissionSteps& steps) {
     QPointer<PrescriptionSubmission> self(this);
-    const std::optional<PriceCalculation> priced = m_store.state().calculation;
-    m_store.resetPrescription(); // the signature goes with it
     setSubmitting(false);
     if (orderId <= 0) {
         m_feedback.warning(QStringLiteral("处方创建成功但无法获取订单ID，请到开方记录核对"));

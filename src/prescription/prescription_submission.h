@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/feedback.h"
 #include "prescription/prescription_form.h"
 
 #include <QCoroTask>
@@ -34,11 +35,19 @@ public:
     virtual QCoro::Task<bool> payOnline(OnlineCharge charge) = 0;
     virtual QCoro::Task<bool> payByPatient(qint64 orderId) = 0;
     virtual void openOrder(qint64 orderId) = 0;
+    // "开方记录", narrowed to the patient where it can be.
+    virtual void openRecords(QString patientName) = 0;
 };
 
+// The question before sending again a draft whose earlier submission, started at the given time,
+// may have created an order. Only its confirm button ("仍要提交") sends.
+ConfirmOptions resendQuestion(qint64 startedAtMs);
+
 // Submitting the prescription: the checks, the confirmation sheet, the signature, the order, and
-// then no payment, the patient's payment or the doctor's own. Only one runs at a time, and the
-// submitting flag is cleared on every way out.
+// then no payment, the patient's payment or the doctor's own. Only one runs at a time; the
+// submitting flag and the busy overlay end on every way out, the owner's end included. An
+// outcome that stays unknown takes the doctor to the records, and the draft, kept and marked, is
+// sent again only after the doctor confirms.
 class PrescriptionSubmission : public QObject {
     Q_OBJECT
 public:
@@ -67,7 +76,7 @@ private:
     QCoro::Task<> noPayment(qint64 orderId);
     QCoro::Task<> patientPays(qint64 orderId, SubmissionSteps& steps);
     QCoro::Task<> doctorPays(qint64 orderId, std::optional<double> amount, QString method,
-                             SubmissionSteps& steps);
+                             std::optional<PriceCalculation> priced, SubmissionSteps& steps);
     void setSubmitting(bool submitting);
     bool refused(const FormChoices& choices);
 

@@ -40,30 +40,21 @@ QCoro::Task<bool> PersonalInfoEditor::save(QString name, QString title, QString 
     QPointer<PersonalInfoEditor> self(this);
     m_saving = true;
     Q_EMIT changed();
+    // The store carries the save to its end, also when this screen is left meanwhile.
     const Status saved =
-        co_await m_service.updateProfile(personalInfo::changesFor(*m_profile, name, title, bio));
+        co_await m_profileStore.saveProfile(personalInfo::changesFor(*m_profile, name, title, bio),
+                                            multiplier, m_multiplierStore, m_feedback);
     if (!self)
-        co_return false;
-    if (!saved.isOk()) {
-        m_saving = false;
-        Q_EMIT changed();
-        m_feedback.error(QStringLiteral("保存失败: ") + saved.error());
-        co_return false;
+        co_return saved.isOk();
+    if (saved) {
+        m_multiplier = multiplier;
+        co_await reloadProfile();
+        if (!self)
+            co_return true;
     }
-    m_multiplier = multiplier;
-    co_await m_multiplierStore.save(multiplier); // its answer is not shown
-    if (!self)
-        co_return false;
-    co_await reloadProfile();
-    if (!self)
-        co_return false;
-    co_await m_profileStore.fetchProfile();
-    if (!self)
-        co_return false;
     m_saving = false;
     Q_EMIT changed();
-    m_feedback.success(QStringLiteral("个人信息保存成功"));
-    co_return true;
+    co_return saved.isOk();
 }
 
 QCoro::Task<> PersonalInfoEditor::reloadProfile() {

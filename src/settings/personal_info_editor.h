@@ -15,8 +15,9 @@ class PriceMultiplierStore;
 class ProfileService;
 class ProfileStore;
 
-// What the personal-information screen edits and how it saves: the profile first, then the
-// price multiplier, then a fresh reading of the profile for the screen and for the sidebar.
+// What the personal-information screen edits and how it saves: the profile store saves the
+// profile, the price multiplier and refreshes the sidebar's profile; the screen then reads the
+// profile afresh for its fields.
 class PersonalInfoEditor : public QObject {
     Q_OBJECT
 public:

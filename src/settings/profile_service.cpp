@@ -59,4 +59,8 @@ QCoro::Task<Status> ProfileService::updateProfile(ProfileChanges changes) {
     co_return Status::fail(QStringLiteral("更新个人信息失败: ") + result.message);
 }
 
+int ProfileService::signInGeneration() const {
+    return m_client.requests().loginGeneration();
+}
+
 } // namespace hc

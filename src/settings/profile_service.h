@@ -28,6 +28,8 @@ public:
 
     QCoro::Task<Result<DoctorProfile>> getProfile();
     QCoro::Task<Status> updateProfile(ProfileChanges changes);
+    // Changes whenever a sign-in begins or ends; work spanning several calls compares it.
+    int signInGeneration() const;
 
 private:
     ServiceClient& m_client;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "settings/doctor_profile.h"
 
 #include <QCoroTask>
@@ -9,7 +10,10 @@
 
 namespace hc {
 
+class Feedback;
+class PriceMultiplierStore;
 class ProfileService;
+struct ProfileChanges;
 
 // The signed-in doctor's profile, filled when the home frame opens and emptied at sign-out.
 class ProfileStore : public QObject {
@@ -24,6 +28,11 @@ public:
     // A failed fetch keeps the previous profile and holds the failure text in error().
     QCoro::Task<> fetchProfile();
     void clear();
+    // The personal-information save: the profile, then the price multiplier, then a fresh
+    // profile for the sidebar, then the notice. It finishes here, so leaving the screen while it
+    // runs loses none of it; an ended sign-in stops it. A refused profile is reported.
+    QCoro::Task<Status> saveProfile(ProfileChanges changes, double multiplier,
+                                    PriceMultiplierStore& multipliers, Feedback& feedback);
 
 Q_SIGNALS:
     void changed();

@@ -14,6 +14,7 @@
 #include "shell/app_setup.h"
 #include "shell/app_update.h"
 #include "shell/app_views.h"
+#include "shell/command_line.h"
 #include "shell/commands/shell_commands.h"
 #include "shell/first_paint.h"
 #include "shell/main_window.h"
@@ -32,13 +33,52 @@
 #include <QDir>
 #include <QIcon>
 
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace hc;
 
+namespace {
+
+QStringList rawArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+int print(const CommandLineAnswer& answer) {
+#ifdef Q_OS_WIN
+    // A windowed program has no console of its own: write to the one it was started from.
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        SetConsoleOutputCP(CP_UTF8);
+        (void)std::freopen("CONOUT$", "w", stdout);
+        (void)std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+    std::FILE* stream = answer.exitCode == 0 ? stdout : stderr;
+    std::fputs(answer.text.toUtf8().constData(), stream);
+    std::fflush(stream);
+    return answer.exitCode;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // --help and --version are answered before anything starts: no display is needed and a
+    // running workstation is not disturbed.
+    if (const auto answer = informationRequest(rawArguments(argc, argv), BuildSettings::current()))
+        return print(*answer);
+
     // Crisp at 125 % and 150 %: fractional scale factors are used as they are.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    if (const auto refused = refusedArguments(QApplication::arguments()))
+        return print(*refused);
     QApplication::setApplicationDisplayName(QStringLiteral("禾川云方"));
     QApplication::setQuitOnLastWindowClosed(false); // hidden to the tray is still running
 

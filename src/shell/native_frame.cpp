@@ -27,19 +27,20 @@ bool handleFrameMessage(QWidget*, void* message, qintptr* result) {
     const auto* msg = static_cast<const MSG*>(message);
     if (msg->message != WM_NCCALCSIZE || msg->wParam != TRUE)
         return false;
-    // The whole window is client area; a maximised window would otherwise overhang the screen by
-    // its invisible sizing frame.
+    // The whole window is client area. A maximised window stops at its monitor's work area:
+    // where Windows chose the maximised rectangle it reaches past the work area by the invisible
+    // sizing frame, and that part is cut off; where the window already lies on the work area
+    // (Qt gives a frameless window the work area as its maximised size) nothing is taken away,
+    // as Qt counts no frame around a frameless window.
     if (IsZoomed(msg->hwnd)) {
         auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(msg->lParam);
-        const UINT dpi = GetDpiForWindow(msg->hwnd);
-        const int frameX = GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpi) +
-                           GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
-        const int frameY = GetSystemMetricsForDpi(SM_CYSIZEFRAME, dpi) +
-                           GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
-        params->rgrc[0].left += frameX;
-        params->rgrc[0].right -= frameX;
-        params->rgrc[0].top += frameY;
-        params->rgrc[0].bottom -= frameY;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        const HMONITOR shownOn = MonitorFromRect(&params->rgrc[0], MONITOR_DEFAULTTONEAREST);
+        RECT client{};
+        if (shownOn && GetMonitorInfoW(shownOn, &monitor) &&
+            IntersectRect(&client, &params->rgrc[0], &monitor.rcWork))
+            params->rgrc[0] = client;
     }
     *result = 0;
     return true;

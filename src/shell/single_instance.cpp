@@ -23,8 +23,15 @@ constexpr int maxMessage = 64 * 1024;
 constexpr int lockWaitMs = 3000;
 constexpr int handOverTries = 50; // 100 ms apart: the first start may not listen yet
 
+// The user's own folder for short-lived files: the session's runtime folder where there is one;
+// on Windows that location is the home folder, so the program's local data folder instead.
 QString lockPath(const QString& channel) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#ifdef Q_OS_WIN
+    constexpr auto location = QStandardPaths::AppLocalDataLocation;
+#else
+    constexpr auto location = QStandardPaths::RuntimeLocation;
+#endif
+    QString dir = QStandardPaths::writableLocation(location);
     if (dir.isEmpty() || !QDir().mkpath(dir))
         dir = QDir::tempPath();
     return dir + u'/' + channel + u".lock";

@@ -79,7 +79,6 @@ ConfirmDialog::ConfirmDialog(QWidget* host) : BaseModal(host) {
         closeModal();
         Q_EMIT answered(true);
     });
-    connect(this, &BaseModal::dismissed, this, [this] { Q_EMIT answered(false); });
 }
 
 void ConfirmDialog::ask(const ConfirmOptions& options) {
@@ -89,6 +88,7 @@ void ConfirmDialog::ask(const ConfirmOptions& options) {
     m_content->setVisible(!options.content.isEmpty());
     m_cancel->setText(options.cancelText);
     m_confirm->setText(options.confirmText);
+    setMaskClosable(options.maskClosable);
     m_confirm->setProperty("variant", options.tone == ConfirmTone::Danger
                                           ? QStringLiteral("danger")
                                           : QStringLiteral("primary"));

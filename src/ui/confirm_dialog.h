@@ -18,6 +18,7 @@ public:
     void ask(const ConfirmOptions& options);
 
 Q_SIGNALS:
+    // One of the two buttons; closing it otherwise reports BaseModal::dismissed.
     void answered(bool confirmed);
 
 private:

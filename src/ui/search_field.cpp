@@ -10,7 +10,17 @@ SearchField::SearchField(const QString& placeholder, QWidget* parent) : QLineEdi
     setAccessibleName(placeholder);
     setClearButtonEnabled(true);
     setMinimumHeight(34);
-    connect(this, &QLineEdit::textChanged, this, [this] { Q_EMIT typed(typedText()); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_quiet)
+            Q_EMIT typed(typedText());
+    });
+}
+
+void SearchField::clearQuietly() {
+    m_quiet = true;
+    m_preedit.clear();
+    clear();
+    m_quiet = false;
 }
 
 QString SearchField::typedText() const {

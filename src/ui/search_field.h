@@ -14,6 +14,9 @@ public:
     // The committed text with the composition's text at the cursor.
     QString typedText() const;
     bool composing() const { return !m_preedit.isEmpty(); }
+    // Empties the field without reporting it as typed. The field itself still follows (its
+    // clear button goes), which blocking its signals would prevent.
+    void clearQuietly();
 
 Q_SIGNALS:
     void typed(const QString& text);
@@ -26,6 +29,7 @@ protected:
 
 private:
     QString m_preedit;
+    bool m_quiet = false;
 };
 
 } // namespace hc

@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/feedback.h"
 #include "prescription/draft_store.h"
-#include "workbench/assistant_chat_service.h"
 #include "workbench/chat_history_service.h"
+#include "workbench/chat_turns.h"
 
 #include <QPointer>
 
@@ -12,19 +12,30 @@
 
 namespace hc {
 
-ChatConversation::ChatConversation(AiChatService& chat, AiChatHistoryService& history,
+ChatConversation::ChatConversation(ChatTurns& turns, AiChatHistoryService& history,
                                    DraftStore& drafts, Feedback& feedback, const Clock& clock,
                                    QObject* parent)
-    : QObject(parent), m_chat(chat), m_history(history), m_drafts(drafts), m_feedback(feedback),
-      m_clock(clock) {}
+    : QObject(parent), m_turns(turns), m_history(history), m_drafts(drafts), m_feedback(feedback),
+      m_clock(clock) {
+    // Every saved turn belongs in the list, also one asked on a page that has closed since.
+    connect(&turns, &ChatTurns::turnSaved, this, &ChatConversation::rememberSession);
+}
 
 QCoro::Task<> ChatConversation::loadSessions(bool silent) {
     QPointer<ChatConversation> self(this);
+    const quint64 request = ++m_listRequests;
+    const quint64 changes = m_listChanges;
     m_loadingSessions = true;
     Q_EMIT sessionsChanged();
     const Result<ChatSessionPage> page = co_await m_history.getSessions();
-    if (!self)
+    if (!self || request != m_listRequests)
         co_return;
+    if (changes != m_listChanges) {
+        // Asked for before a turn was saved or a conversation deleted here: it may lack one or
+        // count one too many.
+        co_await loadSessions(silent);
+        co_return;
+    }
     m_loadingSessions = false;
     if (page) {
         m_sessions = page.value().items;
@@ -59,7 +70,7 @@ void ChatConversation::startNew() {
 }
 
 QString ChatConversation::nextLocalId(const QString& role) {
-    return QStringLiteral("local-%1-%2-%3").arg(role).arg(m_clock.nowMs()).arg(++m_localCounter);
+    return localMessageId(role, m_clock.nowMs(), ++m_localCounter);
 }
 
 QCoro::Task<> ChatConversation::send(QString text) {
@@ -76,57 +87,50 @@ QCoro::Task<> ChatConversation::send(QString text) {
     user.role = ChatMessage::Role::User;
     user.text = text;
     user.createdAt = now;
-    const QList<ChatMessage> history = m_messages;
+    ChatTurnRequest request;
+    request.user = user;
+    request.history = m_messages;
+    request.summary = m_summary;
+    request.answerCounter = ++m_localCounter;
+    const DraftState& draft = m_drafts.state();
+    if (draft.selectedPharmacy) {
+        request.pharmacy = {draft.selectedPharmacy->id, draft.selectedPharmacy->name};
+    } else if (!draft.pharmacies.isEmpty()) {
+        request.pharmacy = {draft.pharmacies.first().id, draft.pharmacies.first().name};
+    }
     m_messages.append(user);
     m_sending = true;
     Q_EMIT messageAppended();
     Q_EMIT sendingChanged(true);
     Q_EMIT chatShown();
     const quint64 generation = m_generation;
-    const std::optional<qint64> sessionId = m_sessionId;
 
-    const DraftState& draft = m_drafts.state();
-    AgentPharmacy pharmacy;
-    if (draft.selectedPharmacy) {
-        pharmacy = {draft.selectedPharmacy->id, draft.selectedPharmacy->name};
-    } else if (!draft.pharmacies.isEmpty()) {
-        pharmacy = {draft.pharmacies.first().id, draft.pharmacies.first().name};
-    }
-    const AssistantResponse response =
-        co_await m_chat.sendMessage(user, history, m_summary, pharmacy);
+    const std::shared_ptr<ChatTurn> turn = m_turns.start(std::move(request), m_feedback);
+    while (!turn->answer)
+        co_await nextEmission(&turn->progressed, &Notifier::fired);
     if (!self)
         co_return;
-
-    ChatMessage assistant;
-    assistant.id = nextLocalId(QStringLiteral("assistant"));
-    assistant.sessionId = sessionId;
-    assistant.role = ChatMessage::Role::Assistant;
-    assistant.text = response.replyText;
-    assistant.createdAt = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs());
-    assistant.response = response;
     if (generation == m_generation) {
-        m_messages.append(assistant);
+        m_messages.append(*turn->answer);
         Q_EMIT messageAppended();
     }
 
-    const Result<SavedTurn> saved = co_await m_history.saveTurn(sessionId, user, assistant);
+    while (!turn->saved)
+        co_await nextEmission(&turn->progressed, &Notifier::fired);
     if (!self)
         co_return;
-    if (saved) {
-        const ChatSession& session = saved.value().session;
-        if (generation == m_generation) {
-            m_sessionId = session.id > 0 ? std::optional<qint64>(session.id) : std::nullopt;
-            m_summary = session.summary;
-        }
-        rememberSession(session);
-    } else {
-        m_feedback.error(QStringLiteral("对话已完成，但历史保存失败：%1").arg(saved.error()));
+    // The list heard of the saved conversation already; the chat takes it as its own.
+    if (*turn->saved && generation == m_generation) {
+        const ChatSession& session = turn->saved->value().session;
+        m_sessionId = session.id > 0 ? std::optional<qint64>(session.id) : std::nullopt;
+        m_summary = session.summary;
     }
     m_sending = false;
     Q_EMIT sendingChanged(false);
 }
 
 void ChatConversation::rememberSession(const ChatSession& session) {
+    ++m_listChanges;
     const auto known = std::find_if(m_sessions.begin(), m_sessions.end(),
                                     [&](const ChatSession& s) { return s.id == session.id; });
     const bool wasListed = known != m_sessions.end();
@@ -144,8 +148,11 @@ void ChatConversation::rememberSession(const ChatSession& session) {
 
 QCoro::Task<> ChatConversation::openSession(qint64 id) {
     QPointer<ChatConversation> self(this);
+    const quint64 request = ++m_openRequests;
+    const quint64 generation = m_generation;
     const Result<ChatSessionDetail> detail = co_await m_history.getSessionDetail(id);
-    if (!self)
+    // Another conversation was opened, started or deleted meanwhile: that one stays.
+    if (!self || request != m_openRequests || generation != m_generation)
         co_return;
     if (!detail) {
         m_feedback.error(QStringLiteral("加载历史对话失败：%1").arg(detail.error()));
@@ -170,8 +177,10 @@ QCoro::Task<> ChatConversation::deleteSession(qint64 id) {
         m_feedback.error(QStringLiteral("删除对话失败：%1").arg(removed.error()));
         co_return;
     }
-    m_sessions.removeIf([id](const ChatSession& session) { return session.id == id; });
-    m_total = std::max<qint64>(0, m_total - 1);
+    ++m_listChanges;
+    // Counted once: a second answer for the same conversation finds it gone from the list.
+    if (m_sessions.removeIf([id](const ChatSession& session) { return session.id == id; }) > 0)
+        m_total = std::max<qint64>(0, m_total - 1);
     Q_EMIT sessionsChanged();
     if (m_sessionId == id)
         resetConversation();

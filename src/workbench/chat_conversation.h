@@ -10,20 +10,21 @@
 namespace hc {
 
 class AiChatHistoryService;
-class AiChatService;
+class ChatTurns;
 class Clock;
 class DraftStore;
 class Feedback;
 
 // The assistant page's chat: the messages of the open conversation, the saved conversations and
 // the turn in flight. A new or reopened conversation starts a new generation, so that a late
-// answer of the one left behind is not shown in it (its turn is still saved where it was asked).
+// answer of the one left behind is not shown in it. The turn itself runs in `ChatTurns`, which
+// outlives the page: it is saved where it was asked even when the page has closed.
 class ChatConversation : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxSavedSessions = 30;
 
-    ChatConversation(AiChatService& chat, AiChatHistoryService& history, DraftStore& drafts,
+    ChatConversation(ChatTurns& turns, AiChatHistoryService& history, DraftStore& drafts,
                      Feedback& feedback, const Clock& clock, QObject* parent = nullptr);
 
     const QList<ChatMessage>& messages() const { return m_messages; }
@@ -60,7 +61,7 @@ private:
     void rememberSession(const ChatSession& session);
     QString nextLocalId(const QString& role);
 
-    AiChatService& m_chat;
+    ChatTurns& m_turns;
     AiChatHistoryService& m_history;
     DraftStore& m_drafts;
     Feedback& m_feedback;
@@ -74,6 +75,11 @@ private:
     bool m_loadingSessions = false;
     quint64 m_generation = 0;
     quint64 m_localCounter = 0;
+    // The newest opening of a saved conversation and the newest list request win; a list
+    // answer asked for before the list changed here is asked for again.
+    quint64 m_openRequests = 0;
+    quint64 m_listRequests = 0;
+    quint64 m_listChanges = 0;
 };
 
 } // namespace hc

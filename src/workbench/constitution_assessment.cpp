@@ -95,7 +95,8 @@ QCoro::Task<> ConstitutionAssessment::answer(ConstitutionAnswer given) {
     m_answers.append(given);
     setBusy(QStringLiteral("AI正在生成下一个问题..."));
 
-    const Result<ConstitutionQuestion> next = co_await m_service.submitAnswer(*m_sessionId, given);
+    const Result<std::optional<ConstitutionQuestion>> next =
+        co_await m_service.submitAnswer(*m_sessionId, given);
     if (!self || generation != m_generation)
         co_return;
     if (!next) {
@@ -104,12 +105,14 @@ QCoro::Task<> ConstitutionAssessment::answer(ConstitutionAnswer given) {
         m_feedback.error(QStringLiteral("提交失败：") + next.error());
         co_return;
     }
-    if (next.value().isComplete || m_answers.size() >= maxAnswers) {
+    const std::optional<ConstitutionQuestion>& question = next.value();
+    if ((question && question->isComplete) || m_answers.size() >= maxAnswers) {
         m_answersComplete = true;
         co_await analyze();
         co_return;
     }
-    m_question = next.value();
+    // Without a next question the card says so ("暂无问题，请重新开始体检。").
+    m_question = question;
     clearBusy();
 }
 

@@ -58,6 +58,13 @@ ConstitutionQuestion ConstitutionQuestion::fromJson(const QJsonValue& value) {
     return question;
 }
 
+std::optional<ConstitutionQuestion> ConstitutionQuestion::carriedBy(const QJsonObject& data) {
+    const QJsonValue question = data.value(u"question");
+    if (!question.isObject())
+        return std::nullopt;
+    return fromJson(question);
+}
+
 QList<ConstitutionOption> ConstitutionQuestion::shownOptions() const {
     return options.isEmpty() ? defaultConstitutionOptions(question) : options;
 }

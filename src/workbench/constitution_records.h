@@ -26,6 +26,8 @@ struct ConstitutionQuestion {
     bool isComplete = false;
 
     static ConstitutionQuestion fromJson(const QJsonValue& value);
+    // The question a reply carries; nothing when its `question` is not an object.
+    static std::optional<ConstitutionQuestion> carriedBy(const QJsonObject& data);
     // The options to offer: the question's own, else four general ones, or four about sleep when
     // the question is about sleep.
     QList<ConstitutionOption> shownOptions() const;

@@ -36,20 +36,18 @@ QCoro::Task<Result<ConstitutionStart>> ConstitutionService::createSession(QStrin
         co_return Result<ConstitutionStart>::fail(
             failureText(result, QStringLiteral("创建体检会话失败")));
     co_return Result<ConstitutionStart>::ok(
-        {toInt(data->value(u"session_id")),
-         ConstitutionQuestion::fromJson(data->value(u"question"))});
+        {toInt(data->value(u"session_id")), ConstitutionQuestion::carriedBy(*data)});
 }
 
-QCoro::Task<Result<ConstitutionQuestion>>
+QCoro::Task<Result<std::optional<ConstitutionQuestion>>>
 ConstitutionService::submitAnswer(qint64 sessionId, ConstitutionAnswer answer) {
+    using Next = Result<std::optional<ConstitutionQuestion>>;
     const ServiceResult result = co_await m_client.post(sessionPath(sessionId, u"/answer"),
                                                         answer.toJson(), {}, questionTimeoutMs);
     const std::optional<QJsonObject> data = dataOf(result);
     if (!data)
-        co_return Result<ConstitutionQuestion>::fail(
-            failureText(result, QStringLiteral("提交回答失败")));
-    co_return Result<ConstitutionQuestion>::ok(
-        ConstitutionQuestion::fromJson(data->value(u"question")));
+        co_return Next::fail(failureText(result, QStringLiteral("提交回答失败")));
+    co_return Next::ok(ConstitutionQuestion::carriedBy(*data));
 }
 
 QCoro::Task<Result<ConstitutionReport>> ConstitutionService::analyze(qint64 sessionId) {

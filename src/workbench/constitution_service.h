@@ -11,7 +11,7 @@ class ServiceClient;
 
 struct ConstitutionStart {
     qint64 sessionId = 0;
-    ConstitutionQuestion question;
+    std::optional<ConstitutionQuestion> question; // nothing when the reply carries none
 };
 
 struct ConstitutionSessionPage {
@@ -31,8 +31,9 @@ public:
 
     QCoro::Task<Result<ConstitutionStart>> createSession(QString initialSymptoms,
                                                          QString patientName);
-    QCoro::Task<Result<ConstitutionQuestion>> submitAnswer(qint64 sessionId,
-                                                           ConstitutionAnswer answer);
+    // The next question; nothing when the reply carries none.
+    QCoro::Task<Result<std::optional<ConstitutionQuestion>>>
+    submitAnswer(qint64 sessionId, ConstitutionAnswer answer);
     QCoro::Task<Result<ConstitutionReport>> analyze(qint64 sessionId);
     QCoro::Task<Result<ConstitutionSessionPage>> getSessions();
     QCoro::Task<Result<ConstitutionSessionDetail>> getSessionDetail(qint64 id);

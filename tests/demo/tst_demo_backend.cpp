@@ -143,21 +143,34 @@ private Q_SLOTS:
 
     // Page numbers beyond what the demo counts in stay positive and find nothing.
     void hugePageNumbersFindNothing_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("listName");
         QTest::addColumn<QString>("query");
-        QTest::newRow("page past int") << QStringLiteral("page=2147483648&page_size=20");
-        QTest::newRow("size past int") << QStringLiteral("page=2&page_size=4294967296");
-        QTest::newRow("both far out")
-            << QStringLiteral("page=9223372036854775807&page_size=9223372036854775807");
+        const QString templates = QStringLiteral("/prescription/templates");
+        const QString chats = QStringLiteral("/ai-chat/sessions");
+        const QString assessments = QStringLiteral("/constitution/sessions");
+        const QString farOut =
+            QStringLiteral("page=9223372036854775807&page_size=9223372036854775807");
+        QTest::newRow("page past int") << templates << QStringLiteral("list")
+                                       << QStringLiteral("page=2147483648&page_size=20");
+        QTest::newRow("size past int")
+            << templates << QStringLiteral("list") << QStringLiteral("page=2&page_size=4294967296");
+        QTest::newRow("both far out") << templates << QStringLiteral("list") << farOut;
+        QTest::newRow("chats far out") << chats << QStringLiteral("items") << farOut;
+        QTest::newRow("assessments far out") << assessments << QStringLiteral("items") << farOut;
     }
     void hugePageNumbersFindNothing() {
+        QFETCH(QString, path);
+        QFETCH(QString, listName);
         QFETCH(QString, query);
         ManualClock clock;
         demo::DemoBackend backend(clock);
-        const auto answer = backend.handle(
-            "GET", QStringLiteral("/api/v1/prescription/templates?") + query, {}, {});
+        const auto answer =
+            backend.handle("GET", QStringLiteral("/api/v1") + path + u'?' + query, {}, {});
         QCOMPARE(answer.status, 200);
         const QJsonObject data = bodyOf(answer).value(u"data").toObject();
-        QVERIFY(data.value(u"list").toArray().isEmpty());
+        QVERIFY(data.contains(listName));
+        QVERIFY(data.value(listName).toArray().isEmpty());
         QVERIFY(data.value(u"page").toDouble() > 0);
         QVERIFY(data.value(u"page_size").toDouble() > 0);
     }

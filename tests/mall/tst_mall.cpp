@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         QCoro::Task<> first = catalogue.load(QStringLiteral("旧"));
         QTRY_COMPARE(ctx.transport().count("GET", QStringLiteral("/point-mall/products")), 1);
-        QCoro::waitFor(catalogue.chooseCategory(4));
+        QCoro::waitFor(catalogue.chooseCategory(4, QString()));
         QCOMPARE(catalogue.products().size(), 1);
         QCOMPARE(catalogue.products().first().name, QStringLiteral("新"));
         const HttpRequest* newer =
@@ -222,6 +222,15 @@ private Q_SLOTS:
             << QStringLiteral("商城订单 M88 已创建，可稍后继续支付");
         QTest::newRow("points without payment_mode")
             << points << QJsonValue() << false << QStringLiteral("兑换成功，订单号 M88");
+        // Only the exact names count; anything else keeps the mode the order was placed in.
+        QTest::newRow("cash answered CASH pays")
+            << cash << QJsonValue(QStringLiteral("CASH")) << true
+            << QStringLiteral("商城订单 M88 已创建，可稍后继续支付");
+        QTest::newRow("cash answered empty pays")
+            << cash << QJsonValue(QString()) << true
+            << QStringLiteral("商城订单 M88 已创建，可稍后继续支付");
+        QTest::newRow("points answered unknown") << points << QJsonValue(QStringLiteral("gift"))
+                                                 << false << QStringLiteral("兑换成功，订单号 M88");
     }
     void orderAnswerPicksPaymentOrNotice() {
         QFETCH(int, sent);
@@ -250,6 +259,10 @@ private Q_SLOTS:
         }
         QCOMPARE(run.notices.last().text, notice);
         const QJsonObject body = run.sentOrder();
+        // A cash order must never spend the doctor's points.
+        QCOMPARE(body.value(u"payment_mode").toString(),
+                 MallPaymentMode(sent) == MallPaymentMode::Cash ? QStringLiteral("cash")
+                                                                : QStringLiteral("points"));
         QCOMPARE(body.value(u"address_id").toInteger(), 31);
         QCOMPARE(body.value(u"quantity").toInt(), 2);
         QCOMPARE(body.value(u"remark").toString(), QString());

@@ -97,6 +97,44 @@ template <typename T> T waitForValue(QCoro::Task<T> task) {
     return std::move(*out);
 }
 
+// The service behind a draft: two pharmacies (the first the default), the forms "汤剂" (one
+// option) and "不代煎", one saved address in Beijing and one packaging besides the default.
+inline void scriptDraftService(FakeTransport& t) {
+    t.on("GET", QStringLiteral("/prescription/pharmacies"),
+         FakeTransport::envelope(
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                                    {QStringLiteral("name"), QStringLiteral("松岭原煎药中心")},
+                                    {QStringLiteral("is_default"), true}},
+                        QJsonObject{{QStringLiteral("id"), 2},
+                                    {QStringLiteral("name"), QStringLiteral("禾川中药房")}}}));
+    t.on("GET", QStringLiteral("/prescription/dosage-forms"),
+         FakeTransport::envelope(
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("汤剂")},
+                                    {QStringLiteral("processing_options"),
+                                     QJsonObject{{QStringLiteral("standard"),
+                                                  QJsonObject{{QStringLiteral("label"),
+                                                               QStringLiteral("标准制作")}}}}}},
+                        QJsonObject{{QStringLiteral("name"), QStringLiteral("不代煎")}}}));
+    t.on("GET", QStringLiteral("/user/addresses"),
+         FakeTransport::envelope(
+             QJsonObject{{QStringLiteral("addresses"),
+                          QJsonArray{QJsonObject{
+                              {QStringLiteral("id"), 5},
+                              {QStringLiteral("recipient_name"), QStringLiteral("王敏")},
+                              {QStringLiteral("recipient_phone"), QStringLiteral("13900000000")},
+                              {QStringLiteral("province"), QStringLiteral("北京市")},
+                              {QStringLiteral("city"), QStringLiteral("北京市")},
+                              {QStringLiteral("district"), QStringLiteral("东城区")},
+                              {QStringLiteral("detail_address"), QStringLiteral("东华门大街1号")},
+                              {QStringLiteral("is_default"), true}}}}}));
+    t.on("GET", QStringLiteral("/delivery-packaging"),
+         FakeTransport::envelope(
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                                    {QStringLiteral("name"), QStringLiteral("精品礼盒")},
+                                    {QStringLiteral("fee"), 12},
+                                    {QStringLiteral("version"), 1}}}));
+}
+
 struct DraftFixture {
     TestContext ctx;
     DraftStore& store = ctx.app().prescription();
@@ -106,42 +144,7 @@ struct DraftFixture {
     DraftFixture(const DraftFixture&) = delete;
     DraftFixture& operator=(const DraftFixture&) = delete;
 
-    DraftFixture() {
-        FakeTransport& t = ctx.transport();
-        t.on("GET", QStringLiteral("/prescription/pharmacies"),
-             FakeTransport::envelope(
-                 QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
-                                        {QStringLiteral("name"), QStringLiteral("松岭原煎药中心")},
-                                        {QStringLiteral("is_default"), true}},
-                            QJsonObject{{QStringLiteral("id"), 2},
-                                        {QStringLiteral("name"), QStringLiteral("禾川中药房")}}}));
-        t.on("GET", QStringLiteral("/prescription/dosage-forms"),
-             FakeTransport::envelope(
-                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("汤剂")},
-                                        {QStringLiteral("processing_options"),
-                                         QJsonObject{{QStringLiteral("standard"),
-                                                      QJsonObject{{QStringLiteral("label"),
-                                                                   QStringLiteral("标准制作")}}}}}},
-                            QJsonObject{{QStringLiteral("name"), QStringLiteral("不代煎")}}}));
-        t.on("GET", QStringLiteral("/user/addresses"),
-             FakeTransport::envelope(QJsonObject{
-                 {QStringLiteral("addresses"),
-                  QJsonArray{QJsonObject{
-                      {QStringLiteral("id"), 5},
-                      {QStringLiteral("recipient_name"), QStringLiteral("王敏")},
-                      {QStringLiteral("recipient_phone"), QStringLiteral("13900000000")},
-                      {QStringLiteral("province"), QStringLiteral("北京市")},
-                      {QStringLiteral("city"), QStringLiteral("北京市")},
-                      {QStringLiteral("district"), QStringLiteral("东城区")},
-                      {QStringLiteral("detail_address"), QStringLiteral("东华门大街1号")},
-                      {QStringLiteral("is_default"), true}}}}}));
-        t.on("GET", QStringLiteral("/delivery-packaging"),
-             FakeTransport::envelope(
-                 QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
-                                        {QStringLiteral("name"), QStringLiteral("精品礼盒")},
-                                        {QStringLiteral("fee"), 12},
-                                        {QStringLiteral("version"), 1}}}));
-    }
+    DraftFixture() { scriptDraftService(ctx.transport()); }
 
     FakeTransport& transport() { return ctx.transport(); }
     int calculations() { return ctx.transport().count("POST", calculatePath); }

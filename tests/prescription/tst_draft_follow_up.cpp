@@ -383,13 +383,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         QTest::addColumn<bool>("unknown");
         QTest::addColumn<QString>("message");
+        // What the next submission of the draft does: "sent", "asks" (only the doctor's
+        // explicit decision sends a draft whose order may exist), "empty" (the draft was reset).
+        QTest::addColumn<QString>("next");
         const QString unconfirmed = QStringLiteral("提交结果尚未确认，请到订单记录查看");
-        QTest::newRow("created, draft kept") << false << 200 << true << false << "处方提交成功";
-        QTest::newRow("created, draft moved") << true << 200 << false << true << unconfirmed;
-        QTest::newRow("gateway error, draft moved") << true << 502 << false << true << unconfirmed;
-        QTest::newRow("refused, draft moved")
-            << true << 400 << false << false << "草稿或账号已变更";
-        QTest::newRow("refused, draft kept") << false << 400 << false << false << "库存不足";
+        QTest::newRow("created, draft kept") << false << 200 << true << false << "处方提交成功"
+                                             << "empty";
+        QTest::newRow("created, draft moved")
+            << true << 200 << false << true << unconfirmed << "asks";
+        QTest::newRow("gateway error, draft moved")
+            << true << 502 << false << true << unconfirmed << "asks";
+        QTest::newRow("refused, draft moved") << true << 400 << false << false << "草稿或账号已变更"
+                                              << "sent";
+        QTest::newRow("refused, draft kept") << false << 400 << false << false << "库存不足"
+                                             << "sent";
     }
     void submissionWhileTheDraftMoves() {
         QFETCH(bool, moved);
@@ -427,11 +434,22 @@ private Q_SLOTS:
         QCOMPARE(result.outcomeUnknown, unknown);
         QCOMPARE(result.message, message);
         QCOMPARE(f.transport().count("POST", test::createPath), 1);
+        QFETCH(QString, next);
+        if (next == u"empty") {
+            QVERIFY(!f.store.hasDraft());
+            return;
+        }
         // The submitting flag is down again whatever came back.
         f.store.selectDeliveryAddress(f.store.state().addresses.first());
         f.store.setMedicalAdvice(QStringLiteral("服用方式：水煎服\n服用次数：每日两次"));
         QVERIFY(f.settled());
-        QCoro::waitFor(f.store.submitPrescription(3));
+        const SubmitResult again = QCoro::waitFor(f.store.submitPrescription(3));
+        if (next == u"asks") {
+            QCOMPARE(again.message,
+                     QStringLiteral("上次提交的结果尚未确认，请先到开方记录核对是否已生成订单"));
+            QCOMPARE(f.transport().count("POST", test::createPath), 1);
+            QCoro::waitFor(f.store.submitPrescription(3, QStringLiteral("wechat"), true));
+        }
         QCOMPARE(f.transport().count("POST", test::createPath), 2);
     }
 };

@@ -1,40 +1,69 @@
 #include "core/auth/auth_fixture.h"
 #include "core/feedback.h"
+#include "core/formats.h"
 #include "core/sealed_box.h"
 #include "core/secret_store.h"
+#include "core/storage_keys.h"
 #include "frame/router.h"
 #include "prescription/draft_fixture.h"
 #include "prescription/draft_recovery.h"
 #include "prescription/draft_recovery_prompt.h"
 #include "prescription/draft_store.h"
+#include "prescription/usage_lines.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace hc;
 using namespace hc::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// A credential store that outlives one run of the program, as the platform's does.
-class KeptSecrets final : public SecretStore {
+const QString service = u"https://api.service.test"_s;
+
+// The platform's credential store, kept in a vault that outlives one run of the program; each way
+// it can let the draft key down is a mode.
+class VaultKeychain final : public KeychainSecretStore {
 public:
-    explicit KeptSecrets(QHash<QString, QString>& vault) : m_vault(vault) { m_values = vault; }
-    bool persistent() const override { return true; }
+    enum class Mode { Works, ReadFails, ReadTooSlow, WriteRefused };
+
+    VaultKeychain(QHash<QString, QString>& vault, Mode mode)
+        : KeychainSecretStore(u"test"_s), m_vault(vault), m_mode(mode) {}
+    void setMode(Mode mode) { m_mode = mode; }
 
 protected:
-    void writeThrough(const QString& key, const std::optional<QString>& value) override {
+    QCoro::Task<ReadAnswer> readEntry(QString key) override {
+        const QPointer<QObject> alive(lifetime());
+        if (m_mode == Mode::ReadTooSlow)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+        if (!alive || m_mode == Mode::ReadFails)
+            co_return ReadAnswer{};
+        const auto found = m_vault.constFind(key);
+        if (found == m_vault.constEnd())
+            co_return ReadAnswer{ReadOutcome::NotFound, {}};
+        co_return ReadAnswer{ReadOutcome::Found, *found};
+    }
+    void writeEntry(const QString& key, const std::optional<QString>& value,
+                    std::function<void(bool)> done) override {
+        if (m_mode == Mode::WriteRefused)
+            return done(false);
         if (value)
             m_vault.insert(key, *value);
         else
             m_vault.remove(key);
+        done(true);
     }
 
 private:
     QHash<QString, QString>& m_vault;
+    Mode m_mode;
 };
 
 // One run of the program: its own stores, the machine's credential store and data folder.
@@ -43,14 +72,20 @@ struct Run {
     std::unique_ptr<SecretStore> secrets;
     DraftRecovery recovery;
 
-    Run(QHash<QString, QString>* vault, const QString& folder)
-        : secrets(vault ? std::unique_ptr<SecretStore>(std::make_unique<KeptSecrets>(*vault))
-                        : std::make_unique<MemorySecretStore>()),
-          recovery(draft(), auth.auth(), *secrets, folder) {
-        recovery.setSaveDelay(5);
+    Run(QHash<QString, QString>* vault, const QString& folder,
+        VaultKeychain::Mode mode = VaultKeychain::Mode::Works, const QString& where = service)
+        : secrets(vault
+                      ? std::unique_ptr<SecretStore>(std::make_unique<VaultKeychain>(*vault, mode))
+                      : std::make_unique<MemorySecretStore>()),
+          recovery(draft(), auth.auth(), *secrets, auth.ctx.clock(), folder, where) {
+        recovery.setSaveDelays(5, 50);
+        recovery.setKeyWait(100);
     }
+    // Replies still under way end before the stores.
+    ~Run() { drain(); }
 
     DraftStore& draft() { return auth.ctx.app().prescription(); }
+    FakeTransport& transport() { return auth.transport(); }
 
     void signIn(int doctor) {
         QVERIFY(auth.signInAs(doctor));
@@ -58,25 +93,23 @@ struct Run {
         QCoreApplication::processEvents();
     }
 
-    void write() {
+    void write(const QString& name = u"王小梅"_s) {
         PatientInfo patient;
-        patient.name = QStringLiteral("王小梅");
-        patient.gender = QStringLiteral("女");
+        patient.name = name;
+        patient.gender = u"女"_s;
         patient.age = 36;
-        patient.phone = QStringLiteral("13912345678");
+        patient.phone = u"13912345678"_s;
         draft().setPatientInfo(withPatientDefaults(patient));
-        draft().replaceMedicines(
-            {herb(11, QStringLiteral("制川乌"), 3), herb(12, QStringLiteral("甘草"), 6)});
+        draft().replaceMedicines({herb(11, u"制川乌"_s, 3), herb(12, u"甘草"_s, 6)});
         draft().setPendingOcrMedicines(
-            {PendingMedicine{QStringLiteral("细辛"), 3, QStringLiteral("g"), std::nullopt,
-                             QStringLiteral("未匹配")}});
+            {PendingMedicine{u"细辛"_s, 3, u"g"_s, std::nullopt, u"未匹配"_s}});
         draft().setDoses(7);
-        draft().setMedicalAdvice(QStringLiteral("服用方式：温服\n服用次数：一日两次"));
-        draft().setPrescriptionNote(QStringLiteral("忌生冷"));
+        draft().setMedicalAdvice(u"服用方式：温服\n服用次数：一日两次"_s);
+        draft().setPrescriptionNote(u"忌生冷"_s);
         draft().setSignaturePoints({QPointF(0.1, 0.2), std::nullopt, QPointF(0.5, 0.25)});
     }
 
-    QJsonObject snapshot() { return DraftSnapshot::of(draft().state()).toJson(); }
+    QJsonObject snapshot() { return draft().snapshot().toJson(); }
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -85,14 +118,105 @@ QByteArray fileBytes(const QString& path) {
 }
 
 // A run of doctor 7 that writes a draft and ends without exit or sign-out; the draft's file.
-QString crashedRunOfDoctor7(QHash<QString, QString>& vault, const QString& folder) {
-    Run first(&vault, folder);
+QString crashedRunOfDoctor7(QHash<QString, QString>& vault, const QString& folder,
+                            const QString& where = service) {
+    Run first(&vault, folder, VaultKeychain::Mode::Works, where);
     first.signIn(7);
     first.write();
     const QString path = first.recovery.filePath();
-    if (!QTest::qWaitFor([&path] { return QFile::exists(path); }))
+    if (!QTest::qWaitFor([&path] { return !path.isEmpty() && QFile::exists(path); }))
         qWarning("the draft was never written");
     return path;
+}
+
+// What a draft sends: the body of its last price calculation and of a submission that the
+// service refuses (so that the draft stays), with the refusal the doctor would read.
+struct Sent {
+    QJsonObject calculation;
+    QJsonObject submission;
+    QString message;
+};
+
+QJsonObject lastBody(FakeTransport& transport, const QString& pathEnd) {
+    const QList<HttpRequest>& sent = transport.sent();
+    for (auto it = sent.crbegin(); it != sent.crend(); ++it) {
+        if (it->method == "POST" && FakeTransport::pathOf(it->url).endsWith(pathEnd))
+            return QJsonDocument::fromJson(it->body.value_or(QByteArray())).object();
+    }
+    return {};
+}
+
+Sent whatItSends(Run& run) {
+    Sent sent;
+    sent.calculation = lastBody(run.transport(), u"/calculate"_s);
+    const qint64 signature = run.draft().state().selectedSignatureId.value_or(9);
+    sent.message = waitForValue(run.draft().submitPrescription(signature)).message;
+    sent.submission = lastBody(run.transport(), u"/create"_s);
+    return sent;
+}
+
+void scriptPrescribing(FakeTransport& transport) {
+    scriptDraftService(transport);
+    transport.on("POST", calculatePath, FakeTransport::envelope(calculationData(100)));
+    transport.on(
+        "GET", u"/prescription/middle-patents/7"_s,
+        FakeTransport::envelope(QJsonObject{
+            {u"id"_s, 7}, {u"name"_s, u"六味地黄丸"_s}, {u"step_days"_s, 7}, {u"max_days"_s, 28}}));
+    transport.on("POST", u"/prescription/middle-patents/7/calculate"_s,
+                 FakeTransport::envelope(calculationData(80)));
+    const auto refused = FakeTransport::envelope(QJsonValue(), 400, u"库存不足"_s);
+    transport.on("POST", createPath, refused);
+    transport.on("POST", u"/prescription/middle-patents/7/create"_s, refused);
+}
+
+ReorderData followUp() {
+    ReorderData data;
+    data.is_reorder = true;
+    data.pharmacy_id = 2;
+    data.patient_name = u"张三"_s;
+    data.patient_age = 52;
+    data.patient_phone = u"13800000002"_s;
+    data.items = QList<ReorderItem>{{201, u"当归"_s, 9, u"g"_s, 0.5, u"后下"_s},
+                                    {202, u"白术"_s, 6, std::nullopt, std::nullopt, std::nullopt}};
+    data.recipient_name = u"王敏"_s;
+    data.recipient_phone = u"13900000000"_s;
+    data.receiver_province = u"北京市"_s;
+    data.receiver_city = u"北京市"_s;
+    data.receiver_county = u"东城区"_s;
+    data.detailed_address = u"东华门大街1号"_s;
+    data.doses = 7;
+    data.dosage_form = u"汤剂"_s;
+    data.soak_water = 600;
+    data.soak_time = 30;
+    data.first_decoc_time = 25;
+    data.second_decoc_time = 20;
+    data.decoction_method = u"水煎服"_s;
+    data.usage_frequency = u"每日两次"_s;
+    data.medical_advice = u"忌生冷"_s;
+    return data;
+}
+
+// The draft each case starts from, written on the first run.
+void prepare(Run& run, const QString& which) {
+    ReorderData data = followUp();
+    if (which == u"patent") {
+        data.items.reset();
+        data.middle_patent_id = 7;
+        data.middle_patent_days = 14;
+    } else if (which == u"packaging") {
+        data.delivery_packaging_id = 3;
+        data.delivery_packaging_version = 2;
+        data.delivery_packaging_name = u"旧礼盒"_s;
+        data.delivery_packaging_fee = 8;
+    } else if (which == u"pharmacy") {
+        data.pharmacy_id = 99;
+    }
+    QVERIFY(waitForValue(run.draft().fillFromReorderData(data)));
+    if (which == u"history signature")
+        run.draft().selectStoredSignature(9, u"/sig/9.png"_s);
+    if (which == u"new patient")
+        run.draft().replacePatient(patient(u"周文"_s));
+    QTRY_VERIFY(!run.draft().state().isCalculating);
 }
 
 } // namespace
@@ -146,8 +270,8 @@ private Q_SLOTS:
             path = first.recovery.filePath();
             QTRY_VERIFY(QFile::exists(path));
             const QByteArray bytes = fileBytes(path);
-            QVERIFY(!bytes.contains(QStringLiteral("王小梅").toUtf8()));
-            QVERIFY(!bytes.contains(QStringLiteral("制川乌").toUtf8()));
+            QVERIFY(!bytes.contains(u"王小梅"_s.toUtf8()));
+            QVERIFY(!bytes.contains(u"制川乌"_s.toUtf8()));
             QVERIFY(!bytes.contains("13912345678"));
         } // the run ends without any exit or sign-out
 
@@ -164,14 +288,55 @@ private Q_SLOTS:
         Run again(&vault, folder.path());
         again.signIn(7);
         QTRY_VERIFY(again.recovery.offer().has_value());
-        QCOMPARE(again.recovery.offer()->patientName, QStringLiteral("王小梅"));
+        QCOMPARE(again.recovery.offer()->patientName, u"王小梅"_s);
         QCOMPARE(again.recovery.offer()->herbCount, 3);
+        QVERIFY(!again.recovery.offer()->submissionStartedAtMs);
         QVERIFY(!again.draft().hasDraft());
         QTest::qWait(30); // nothing is saved while the offer waits
         QVERIFY(QFile::exists(path));
         QVERIFY(QCoro::waitFor(again.recovery.restore()));
         QCOMPARE(again.snapshot(), written);
         QVERIFY(!again.recovery.offer());
+    }
+
+    // A drafts folder and credential entries shared by builds for different services: a draft
+    // of one is never offered against another (a demo build holds demo medicine ids).
+    void draftsBelongToTheirService() {
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        const QString path = crashedRunOfDoctor7(vault, folder.path());
+        {
+            Run demo(&vault, folder.path(), VaultKeychain::Mode::Works, u"demo+"_s + service);
+            demo.signIn(7);
+            QTRY_VERIFY(demo.recovery.available());
+            QVERIFY(!demo.recovery.offer());
+            QVERIFY(demo.recovery.filePath() != path);
+        }
+        QVERIFY(QFile::exists(path));
+        Run again(&vault, folder.path());
+        again.signIn(7);
+        QTRY_VERIFY(again.recovery.offer().has_value());
+    }
+
+    // Owner-only folder; the file's name depends on the doctor's key, so the names tell nobody
+    // which doctors have a pending draft.
+    void folderAndNamesGiveNothingAway() {
+        QTemporaryDir data;
+        const QString folder = data.filePath(u"drafts"_s);
+        QHash<QString, QString> vault;
+        QHash<QString, QString> otherVault;
+        const QString path = crashedRunOfDoctor7(vault, folder);
+        const QString otherPath = crashedRunOfDoctor7(otherVault, folder);
+        QVERIFY(QFile::exists(path) && QFile::exists(otherPath));
+        QVERIFY(QFileInfo(path).fileName() != QFileInfo(otherPath).fileName());
+#ifdef Q_OS_UNIX
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFileInfo(folder).permissions() & ~owner, QFile::Permissions());
+        QCOMPARE(QFileInfo(path).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+#endif
     }
 
     void damagedFileIsSetAsideAndReportedOnce() {
@@ -199,18 +364,54 @@ private Q_SLOTS:
             QCOMPARE(notices.count(), run == 0 ? 1 : 0);
             if (run == 0)
                 QCOMPARE(notices.first().at(0).value<Notice>().text,
-                         QStringLiteral("上次未提交的处方草稿已损坏，无法恢复"));
+                         u"上次未提交的处方草稿已损坏，无法恢复"_s);
             QVERIFY(!next.recovery.offer());
             QVERIFY(!next.draft().hasDraft());
             QVERIFY(!QFile::exists(path));
         }
     }
 
+    // A damaged file set aside is kept 30 days; a key is kept only while its doctor has a file.
+    void housekeeping() {
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        Run run(&vault, folder.path());
+        const QDateTime now = run.auth.ctx.clock().now();
+        const auto setAside = [&](const QString& name, int daysAgo) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            QVERIFY(file.flush()); // a later flush would stamp the file with the real time
+            QVERIFY(file.setFileTime(now.addDays(-daysAgo), QFileDevice::FileModificationTime));
+        };
+        setAside(u"a.draft.unreadable"_s, 31);
+        setAside(u"b.draft.unreadable"_s, 29);
+        run.signIn(7);
+        QTRY_VERIFY(run.recovery.available());
+        QVERIFY(!QFile::exists(folder.filePath(u"a.draft.unreadable"_s)));
+        QVERIFY(QFile::exists(folder.filePath(u"b.draft.unreadable"_s)));
+
+        const auto keysOf = [&](int doctor) {
+            return vault.contains(u"draft_key:%1:%2"_s.arg(service).arg(doctor));
+        };
+        QVERIFY(keysOf(7));
+        run.signIn(8); // doctor 7 had no draft
+        QTRY_VERIFY(run.recovery.available());
+        QVERIFY(!keysOf(7));
+        run.write();
+        QTRY_VERIFY(QFile::exists(run.recovery.filePath()));
+        run.signIn(9); // doctor 8's draft waits for the next sign-in
+        QTRY_VERIFY(run.recovery.available());
+        QVERIFY(keysOf(8));
+        run.recovery.forget(); // the sign-out that warned
+        QVERIFY(!keysOf(9));
+    }
+
     void fileGoesWhenTheDraftEnds_data() {
         QTest::addColumn<QString>("ending");
-        QTest::newRow("submitted or reset") << QStringLiteral("reset");
-        QTest::newRow("exit that warned, sign-out") << QStringLiteral("forget");
-        QTest::newRow("offer declined") << QStringLiteral("discard");
+        QTest::newRow("submitted or reset") << u"reset"_s;
+        QTest::newRow("exit that warned, sign-out") << u"forget"_s;
+        QTest::newRow("offer declined") << u"discard"_s;
     }
     void fileGoesWhenTheDraftEnds() {
         QFETCH(QString, ending);
@@ -244,14 +445,16 @@ private Q_SLOTS:
         QVERIFY(!next.draft().hasDraft());
     }
 
-    // Asked inside the workstation only, never over the sign-in; the answer restores or discards.
-    void promptAsksOnceInsideTheWorkstation_data() {
-        QTest::addColumn<bool>("restore");
-        QTest::newRow("恢复") << true;
-        QTest::newRow("放弃") << false;
+    // Asked inside the workstation only, never over the sign-in. "恢复" restores, "放弃" removes
+    // the file; closing the question otherwise keeps it and asks again at the next page.
+    void promptAsksInsideTheWorkstation_data() {
+        QTest::addColumn<ConfirmAnswer>("answer");
+        QTest::newRow("恢复") << ConfirmAnswer::Confirmed;
+        QTest::newRow("放弃") << ConfirmAnswer::Declined;
+        QTest::newRow("closed without a choice") << ConfirmAnswer::Dismissed;
     }
-    void promptAsksOnceInsideTheWorkstation() {
-        QFETCH(bool, restore);
+    void promptAsksInsideTheWorkstation() {
+        QFETCH(ConfirmAnswer, answer);
         QTemporaryDir folder;
         QHash<QString, QString> vault;
         const QString path = crashedRunOfDoctor7(vault, folder.path());
@@ -274,21 +477,130 @@ private Q_SLOTS:
         router.replace(routeNames::workbench);
         QTRY_COMPARE(asked.count(), 1);
         const auto question = asked.first().at(0).value<ConfirmOptions>();
-        QCOMPARE(question.title, QStringLiteral("恢复上次未提交的处方？"));
-        QVERIFY(question.content.contains(QStringLiteral("王小梅")));
-        QVERIFY(question.content.contains(QStringLiteral("3 味")));
+        QCOMPARE(question.title, u"恢复上次未提交的处方？"_s);
+        QVERIFY(question.content.contains(u"王小梅"_s));
+        QVERIFY(question.content.contains(u"3 味"_s));
+        QCOMPARE(question.cancelText, u"放弃"_s);
+        QVERIFY(!question.maskClosable);
 
-        feedback.answerConfirm(restore);
-        QTRY_VERIFY(!run.recovery.offer());
+        if (answer == ConfirmAnswer::Dismissed)
+            feedback.dismissConfirm();
+        else
+            feedback.answerConfirm(answer == ConfirmAnswer::Confirmed);
         QTest::qWait(30);
-        QCOMPARE(run.draft().hasDraft(), restore);
+        const bool restored = answer == ConfirmAnswer::Confirmed;
+        QCOMPARE(run.draft().hasDraft(), restored);
         QCOMPARE(router.current().name(),
-                 restore ? routeNames::prescription : routeNames::workbench);
-        QCOMPARE(QFile::exists(path), restore);
+                 restored ? routeNames::prescription : routeNames::workbench);
+        QCOMPARE(QFile::exists(path), answer != ConfirmAnswer::Declined);
+        QCOMPARE(run.recovery.offer().has_value(), answer == ConfirmAnswer::Dismissed);
         QCOMPARE(asked.count(), 1);
-        if (restore)
-            QCOMPARE(notices.last().at(0).value<Notice>().text,
-                     QStringLiteral("已恢复未提交的处方"));
+        if (restored)
+            QCOMPARE(notices.last().at(0).value<Notice>().text, u"已恢复未提交的处方"_s);
+
+        router.replace(routeNames::records);
+        QTRY_COMPARE(asked.count(), answer == ConfirmAnswer::Dismissed ? 2 : 1);
+        if (feedback.confirmOpen())
+            feedback.dismissConfirm();
+        QTest::qWait(10); // the question's end is told on the next turn
+    }
+
+    // A draft begun before the saved one is read: the file is offered, not overwritten, and a
+    // restore never merges the two; only the doctor's choice replaces the one being written.
+    void restoreNeverMergesTwoDrafts() {
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        const QString path = crashedRunOfDoctor7(vault, folder.path());
+        const QByteArray saved = fileBytes(path);
+        Run run(&vault, folder.path());
+        run.write(u"周文"_s);
+        run.signIn(7);
+        QTRY_VERIFY(run.recovery.offer().has_value());
+        QTest::qWait(100);
+        QCOMPARE(fileBytes(path), saved);
+
+        QVERIFY(!QCoro::waitFor(run.recovery.restore()));
+        QCOMPARE(run.draft().state().patientInfo->name, u"周文"_s);
+        QVERIFY(run.recovery.offer().has_value());
+        QCOMPARE(recoveryQuestion(*run.recovery.offer(), true).content.count(u"替换当前"_s), 1);
+
+        QVERIFY(QCoro::waitFor(run.recovery.restore(true)));
+        QCOMPARE(run.draft().state().patientInfo->name, u"王小梅"_s);
+        QCOMPARE(run.draft().state().selectedMedicines.size(), 2);
+    }
+
+    // Where the key cannot be read or stored, nothing is written (a file sealed with a key held
+    // only in memory is lost after a crash), the doctor is told once, and the sign-in tokens go
+    // on being kept.
+    void keyIsStoredBeforeAnythingIsWritten_data() {
+        QTest::addColumn<VaultKeychain::Mode>("mode");
+        QTest::newRow("read fails") << VaultKeychain::Mode::ReadFails;
+        QTest::newRow("read too slow") << VaultKeychain::Mode::ReadTooSlow;
+        QTest::newRow("write refused") << VaultKeychain::Mode::WriteRefused;
+    }
+    void keyIsStoredBeforeAnythingIsWritten() {
+        QFETCH(VaultKeychain::Mode, mode);
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        Run run(&vault, folder.path());
+        auto& keychain = static_cast<VaultKeychain&>(*run.secrets);
+        QCoro::waitFor(keychain.load({QString(storageKeys::token)}));
+        QVERIFY(keychain.persistent());
+        keychain.setMode(mode);
+        QSignalSpy off(&run.recovery, &DraftRecovery::savingUnavailable);
+
+        run.signIn(7);
+        QTRY_COMPARE(off.count(), 1);
+        run.write();
+        QTest::qWait(100);
+        QVERIFY(!run.recovery.available());
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(keychain.persistent());
+
+        run.signIn(8);
+        QTest::qWait(500);
+        QCOMPARE(off.count(), 1);
+    }
+
+    void nothingIsWrittenWithoutACredentialStore() {
+        QTemporaryDir folder;
+        Run run(nullptr, folder.path());
+        QSignalSpy off(&run.recovery, &DraftRecovery::savingUnavailable);
+        QVERIFY(!run.recovery.available());
+        run.signIn(7);
+        run.write();
+        QTest::qWait(30);
+        QVERIFY(QDir(folder.path()).isEmpty());
+        QCOMPARE(off.count(), 1);
+    }
+
+    // Steady work on the prescription is saved within the longest wait; search answers and
+    // other changes that are not the prescription write nothing.
+    void onlyThePrescriptionIsSavedAndNeverPutOff() {
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        Run run(&vault, folder.path());
+        run.recovery.setSaveDelays(150, 400);
+        run.signIn(7);
+        QTRY_VERIFY(run.recovery.available());
+        run.write();
+        const QString path = run.recovery.filePath();
+        bool savedWhileWorking = false;
+        for (int change = 0; change < 60 && !savedWhileWorking; ++change) {
+            run.draft().setMedicalAdvice(u"服用方式：温服\n服用次数：一日两次\n%1"_s.arg(change));
+            QTest::qWait(20);
+            savedWhileWorking = QFile::exists(path);
+        }
+        QVERIFY(savedWhileWorking);
+        QTRY_VERIFY(QFile::exists(path));
+        QTest::qWait(200);
+        const QByteArray settled = fileBytes(path);
+        for (int search = 0; search < 5; ++search) {
+            QCoro::waitFor(run.draft().searchMedicines(u"当归"_s));
+            QTest::qWait(50);
+        }
+        QTest::qWait(200);
+        QCOMPARE(fileBytes(path), settled);
     }
 
     void anotherDoctorSigningInKeepsTheFile() {
@@ -297,22 +609,136 @@ private Q_SLOTS:
         Run run(&vault, folder.path());
         run.signIn(7);
         run.write();
+        QTRY_VERIFY(QFile::exists(run.recovery.filePath()));
         const QString path = run.recovery.filePath();
-        QTRY_VERIFY(QFile::exists(path));
         run.signIn(8); // the draft store forgets doctor 7's draft
         QVERIFY(!run.draft().hasDraft());
         QTest::qWait(30);
         QVERIFY(QFile::exists(path));
     }
 
-    void nothingIsWrittenWithoutACredentialStore() {
+    // A draft whose submission had an unknown outcome keeps its mark on disk: it is offered with
+    // a warning naming the time, and comes back marked.
+    void draftWithAnUnknownOutcomeIsOfferedWithAWarning() {
         QTemporaryDir folder;
-        Run run(nullptr, folder.path());
-        QVERIFY(!run.recovery.available());
+        QHash<QString, QString> vault;
+        qint64 started = 0;
+        {
+            Run first(&vault, folder.path());
+            scriptPrescribing(first.transport());
+            first.transport().replace("POST", createPath,
+                                      FakeTransport::text("<html>502 Bad Gateway</html>", 502));
+            first.signIn(7);
+            QCoro::waitFor(first.draft().initialize());
+            prepare(first, u"herbal"_s);
+            started = first.auth.ctx.clock().nowMs();
+            const SubmitResult result = waitForValue(first.draft().submitPrescription(9));
+            QVERIFY(result.outcomeUnknown);
+            QCOMPARE(first.draft().state().submissionStartedAtMs, started);
+            QTest::qWait(100);
+        }
+        Run again(&vault, folder.path());
+        again.signIn(7);
+        QTRY_VERIFY(again.recovery.offer().has_value());
+        QCOMPARE(again.recovery.offer()->submissionStartedAtMs, started);
+        const ConfirmOptions question = recoveryQuestion(*again.recovery.offer());
+        QCOMPARE(question.title, u"恢复可能已提交的处方？"_s);
+        QVERIFY(question.content.contains(formatDateTime(QDateTime::fromMSecsSinceEpoch(started))));
+        QVERIFY(question.content.contains(u"开方记录"_s));
+        QVERIFY(QCoro::waitFor(again.recovery.restore()));
+        QCOMPARE(again.draft().state().submissionStartedAtMs, started);
+    }
+
+    // The session ends while the order is being created and the doctor signs in again: the
+    // reply is lost, so the draft stays marked and does not go out again unasked.
+    void sessionEndingWhileTheOrderIsCreated() {
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        Run run(&vault, folder.path());
+        scriptPrescribing(run.transport());
+        const auto gate = std::make_shared<Notifier>();
+        run.transport().replace("POST", createPath,
+                                held(FakeTransport::envelope(QJsonObject{
+                                         {u"order_id"_s, 501}, {u"prescription_id"_s, 501}}),
+                                     gate));
+        run.transport().on("GET", u"/auth/user-info"_s,
+                           FakeTransport::json(QJsonObject{{u"code"_s, 401}}, 401));
         run.signIn(7);
-        run.write();
-        QTest::qWait(30);
-        QVERIFY(QDir(folder.path()).isEmpty());
+        QCoro::waitFor(run.draft().initialize());
+        prepare(run, u"herbal"_s);
+        auto submitting = run.draft().submitPrescription(9);
+        QVERIFY(QTest::qWaitFor([&] { return run.transport().count("POST", createPath) == 1; }));
+        QCoro::waitFor(run.auth.auth().refreshUserInfo()); // answered 401
+        QVERIFY(!run.auth.auth().isLoggedIn());
+        run.signIn(7);
+        Q_EMIT gate->fired();
+        QVERIFY(waitForValue(std::move(submitting)).outcomeUnknown);
+        QVERIFY(run.draft().state().submissionStartedAtMs);
+        QVERIFY(!waitForValue(run.draft().submitPrescription(9)).success);
+        QCOMPARE(run.transport().count("POST", createPath), 1);
+        QTest::qWait(100);
+        Run next(&vault, folder.path());
+        next.signIn(7);
+        QTRY_VERIFY(next.recovery.offer().has_value());
+        QVERIFY(next.recovery.offer()->submissionStartedAtMs);
+    }
+
+    // A restored draft sends what the original sent. What cannot be kept comes back in the
+    // state that makes the doctor choose again.
+    void restoredDraftSendsWhatTheOriginalSent_data() {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("follow-up with decoction settings") << u"herbal"_s;
+        QTest::newRow("signature chosen from the history") << u"history signature"_s;
+        QTest::newRow("patent follow-up") << u"patent"_s;
+        QTest::newRow("packaging to choose again") << u"packaging"_s;
+        QTest::newRow("pharmacy no longer offered") << u"pharmacy"_s;
+        QTest::newRow("after 更换患者") << u"new patient"_s;
+    }
+    void restoredDraftSendsWhatTheOriginalSent() {
+        QFETCH(QString, which);
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        QJsonObject kept;
+        Sent original;
+        {
+            Run first(&vault, folder.path());
+            scriptPrescribing(first.transport());
+            first.signIn(7);
+            QCoro::waitFor(first.draft().initialize());
+            prepare(first, which);
+            kept = first.snapshot();
+            original = whatItSends(first);
+            QTest::qWait(100);
+        }
+        Run again(&vault, folder.path());
+        scriptPrescribing(again.transport());
+        again.signIn(7);
+        QTRY_VERIFY(again.recovery.offer().has_value());
+        QVERIFY(QCoro::waitFor(again.recovery.restore()));
+        QCoro::waitFor(again.draft().initialize()); // the form opens
+        QTRY_VERIFY(!again.draft().state().isCalculating);
+        QCOMPARE(again.snapshot(), kept);
+        const Sent restored = whatItSends(again);
+        QCOMPARE(restored.calculation, original.calculation);
+        QCOMPARE(restored.submission, original.submission);
+        QCOMPARE(restored.message, original.message);
+
+        const DraftState& draft = again.draft().state();
+        if (which == u"packaging") {
+            QVERIFY(draft.packagingNeedsSelection);
+            QCOMPARE(restored.message, u"请完善处方信息"_s);
+        } else if (which == u"pharmacy") {
+            QVERIFY(draft.pharmacyNeedsSelection);
+            QVERIFY(!draft.selectedPharmacy);
+        } else if (which == u"new patient") {
+            QVERIFY(!draft.selectedAddress);
+        } else {
+            QVERIFY(!restored.submission.isEmpty());
+        }
+        if (which == u"herbal")
+            QCOMPARE(restored.submission.value(u"soakwater"_s).toInt(), 600);
+        if (which == u"history signature")
+            QCOMPARE(draft.selectedSignatureId, 9);
     }
 };
 

@@ -44,6 +44,24 @@ class TestDraftStore : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A price still waiting for the region table when the program's stores go (the program
+    // closing): nothing of them is touched afterwards. The sanitizer build reports any use.
+    void calculationWaitingWhenTheStoresGo() {
+        auto ctx = std::make_unique<test::TestContext>();
+        test::scriptDraftService(ctx->transport());
+        ctx->transport().on("POST", test::calculatePath,
+                            FakeTransport::envelope(test::calculationData(100)));
+        DraftStore& store = ctx->app().prescription();
+        QCoro::waitFor(store.initialize());
+        QVERIFY(store.state().selectedAddress);
+        store.addMedicine(test::herb(101, QStringLiteral("当归"), 9));
+        QVERIFY(store.state().isCalculating);
+        QCOMPARE(ctx->transport().count("POST", test::calculatePath), 0); // the table is loading
+        ctx.reset();
+        test::drain();
+        QTest::qWait(20);
+    }
+
     void staleCalculationReplyIsDropped_data() {
         QTest::addColumn<bool>("reset");
         QTest::newRow("address cleared") << false;

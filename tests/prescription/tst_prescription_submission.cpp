@@ -1,5 +1,6 @@
 #include "core/auth/auth_store.h"
 #include "core/feedback.h"
+#include "core/formats.h"
 #include "draft_fixture.h"
 #include "prescription/prescription_form_model.h"
 #include "prescription/prescription_submission.h"
@@ -28,6 +29,7 @@ struct ScriptedSteps final : SubmissionSteps {
     QList<OnlineCharge> charges;
     QList<qint64> patientPayments;
     QList<qint64> openedOrders;
+    QStringList openedRecords;
 
     QCoro::Task<bool> confirmSheet(SheetFigures figures) override {
         sheets.append(figures);
@@ -51,6 +53,7 @@ struct ScriptedSteps final : SubmissionSteps {
         co_return paid;
     }
     void openOrder(qint64 orderId) override { openedOrders.append(orderId); }
+    void openRecords(QString patientName) override { openedRecords.append(patientName); }
 };
 
 struct Submitting : DraftFixture {
@@ -58,10 +61,20 @@ struct Submitting : DraftFixture {
     Feedback feedback;
     PrescriptionFormModel model{store, ctx.app().auth(), ctx.app().priceMultiplier(), feedback};
     QList<Notice> notices;
+    QList<ConfirmOptions> questions;
+    ConfirmAnswer answer = ConfirmAnswer::Dismissed; // how the doctor answers a question
 
     explicit Submitting(bool corporate = false, bool patientPayment = false) {
         QObject::connect(&feedback, &Feedback::noticeRaised,
                          [this](const Notice& n) { notices.append(n); });
+        QObject::connect(&feedback, &Feedback::confirmRequested,
+                         [this](const ConfirmOptions& question) {
+                             questions.append(question);
+                             if (answer == ConfirmAnswer::Dismissed)
+                                 feedback.dismissConfirm();
+                             else
+                                 feedback.answerConfirm(answer == ConfirmAnswer::Confirmed);
+                         });
         feedback.attachHost(&host);
         const QJsonObject user{{u"id"_s, 7},
                                {u"doctor_name"_s, u"张医生"_s},
@@ -109,6 +122,8 @@ QJsonObject order(double total, bool corporate = false) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(hc::test::FakeTransport::Reply)
 
 class TestPrescriptionSubmission : public QObject {
     Q_OBJECT
@@ -296,6 +311,115 @@ private Q_SLOTS:
         QVERIFY(!s.model.submitting());
         QVERIFY(s.store.state().patientInfo);
         QCOMPARE(s.store.state().selectedSignatureId, 9);
+        QVERIFY(!s.store.state().submissionStartedAtMs); // nothing was created
+        QVERIFY(steps.openedRecords.isEmpty());
+    }
+
+    // An outcome that stays unknown may have created the order: the doctor is taken to the
+    // records, the draft is kept and marked, and it does not go out again unasked.
+    void unknownOutcomeIsNotSentAgainUnasked_data() {
+        QTest::addColumn<FakeTransport::Reply>("reply");
+        QTest::newRow("502 with a page")
+            << FakeTransport::text("<html><body>502 Bad Gateway</body></html>", 502);
+        QTest::newRow("409") << FakeTransport::envelope(QJsonValue(), 409, u"冲突"_s);
+        QTest::newRow("time-out after sending") << FakeTransport::timeout();
+        QTest::newRow("unreadable 2xx") << FakeTransport::text("{\"code\":200,\"data\"", 200);
+    }
+    void unknownOutcomeIsNotSentAgainUnasked() {
+        QFETCH(FakeTransport::Reply, reply);
+        Submitting s;
+        s.transport().on("POST", createPath, reply);
+        ScriptedSteps steps;
+        s.submit(steps);
+        QCOMPARE(s.creates(), 1);
+        QCOMPARE(s.notices.value(0).kind, NoticeKind::Error);
+        QCOMPARE(steps.openedRecords, QStringList{u"林晓"_s});
+        QVERIFY(!s.feedback.busy());
+        QVERIFY(!s.model.submitting());
+        QVERIFY(s.store.state().patientInfo);
+        QCOMPARE(s.store.state().submissionStartedAtMs, s.ctx.clock().nowMs());
+        QVERIFY(s.model.form().submitEnabled());
+
+        // Not from the store without the doctor's word, nor from the form without asking.
+        const SubmitResult again = waitForValue(s.store.submitPrescription(9));
+        QVERIFY(!again.success && !again.outcomeUnknown);
+        s.answer = ConfirmAnswer::Declined;
+        s.submit(steps);
+        QCOMPARE(s.creates(), 1);
+        QCOMPARE(s.questions.size(), 1);
+        QCOMPARE(s.questions.first().confirmText, u"仍要提交"_s);
+        QCOMPARE(steps.openedRecords.size(), 2);
+        QVERIFY(steps.sheets.size() == 1);
+    }
+
+    // Only "仍要提交" sends a marked draft again; the mark keeps the earliest attempt's time.
+    void resendNeedsTheDoctorsWord_data() {
+        QTest::addColumn<ConfirmAnswer>("answer");
+        QTest::addColumn<int>("creates");
+        QTest::addColumn<int>("recordsOpened");
+        QTest::newRow("closed") << ConfirmAnswer::Dismissed << 1 << 1;
+        QTest::newRow("查看开方记录") << ConfirmAnswer::Declined << 1 << 2;
+        QTest::newRow("仍要提交, refused") << ConfirmAnswer::Confirmed << 2 << 1;
+    }
+    void resendNeedsTheDoctorsWord() {
+        QFETCH(ConfirmAnswer, answer);
+        Submitting s;
+        s.transport().on("POST", createPath, FakeTransport::text("<html>502</html>", 502));
+        s.transport().on("POST", createPath,
+                         FakeTransport::envelope(QJsonValue(), 400, u"库存不足"_s));
+        ScriptedSteps steps;
+        s.submit(steps);
+        const qint64 first = s.ctx.clock().nowMs();
+        QCOMPARE(s.store.state().submissionStartedAtMs, first);
+        s.ctx.clock().advanceMs(60'000);
+        s.answer = answer;
+        s.submit(steps);
+        QTEST(s.creates(), "creates");
+        QTEST(int(steps.openedRecords.size()), "recordsOpened");
+        QCOMPARE(s.questions.size(), 1);
+        QVERIFY(s.questions.first().content.contains(
+            formatDateTime(QDateTime::fromMSecsSinceEpoch(first))));
+        QCOMPARE(s.store.state().submissionStartedAtMs, first);
+        QVERIFY(s.store.state().patientInfo);
+        QVERIFY(!s.model.submitting());
+    }
+
+    // The form goes while the order is being created (a session ended elsewhere): the overlay
+    // goes with it, and the created order still resets the draft.
+    void formGoneDuringTheSubmission() {
+        Submitting s;
+        const auto gate = std::make_shared<Notifier>();
+        s.transport().on("POST", createPath, held(FakeTransport::envelope(order(100)), gate));
+        auto* model = new PrescriptionFormModel(s.store, s.ctx.app().auth(),
+                                                s.ctx.app().priceMultiplier(), s.feedback);
+        ScriptedSteps steps;
+        auto submitting = model->submit(steps);
+        QVERIFY(s.requested("POST", createPath));
+        QVERIFY(s.feedback.busy());
+        delete model;
+        QVERIFY(!s.feedback.busy());
+        Q_EMIT gate->fired();
+        QCoro::waitFor(std::move(submitting));
+        drain();
+        QVERIFY(!s.store.hasDraft());
+        QVERIFY(!s.store.state().submissionStartedAtMs);
+        QVERIFY(steps.charges.isEmpty() && steps.openedOrders.isEmpty());
+    }
+
+    // The user-info check finds the session ended: nothing else is asked of the service.
+    void openingStopsWhenTheSessionEnds() {
+        Submitting s;
+        s.transport().on("GET", u"/auth/user-info"_s,
+                         FakeTransport::json(QJsonObject{{u"code"_s, 401}}, 401));
+        const int before = s.transport().sent().size();
+        PrescriptionFormModel model(s.store, s.ctx.app().auth(), s.ctx.app().priceMultiplier(),
+                                    s.feedback);
+        QCoro::waitFor(model.open());
+        QVERIFY(!s.ctx.app().auth().isLoggedIn());
+        QStringList asked;
+        for (qsizetype i = before; i < s.transport().sent().size(); ++i)
+            asked.append(FakeTransport::pathOf(s.transport().sent().at(i).url));
+        QCOMPARE(asked, QStringList{u"/auth/user-info"_s});
     }
 
     // While the sheet is open another press only warns; resetting is refused too.

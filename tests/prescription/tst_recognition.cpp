@@ -448,7 +448,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(hc::RawOutcome)
-
 QTEST_GUILESS_MAIN(TestRecognition)
 #include "tst_recognition.moc"

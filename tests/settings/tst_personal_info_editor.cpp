@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <memory>
+
 using namespace hc;
 using namespace Qt::Literals::StringLiterals;
 using hc::test::FakeTransport;
@@ -102,6 +104,43 @@ private Q_SLOTS:
         QCOMPARE(f.notices, QStringList{u"个人信息保存成功"_s});
         QVERIFY(!f.editor.isSaving());
         QVERIFY(!f.editor.isLoading());
+    }
+
+    // The doctor leaves the screen while "保存" runs, or the sign-in ends meanwhile.
+    void saveFinishesWithoutTheScreen_data() {
+        QTest::addColumn<bool>("signInEnds");
+        QTest::newRow("screen left") << false;
+        QTest::newRow("sign-in ended") << true;
+    }
+    void saveFinishesWithoutTheScreen() {
+        QFETCH(bool, signInEnds);
+        Fixture f;
+        f.profileReadings({u"主治医师"_s, u"副主任医师"_s});
+        auto gate = std::make_shared<Notifier>();
+        FakeTransport::Reply held = FakeTransport::envelope(QJsonObject());
+        held.gate = gate;
+        f.ctx.transport().on("PUT", kProfile, held);
+        auto editor = std::make_unique<PersonalInfoEditor>(
+            f.ctx.app().profileService(), f.ctx.app().profile(), f.ctx.app().priceMultiplier(),
+            f.feedback);
+        QCoro::waitFor(editor->load());
+        QCoro::Task<bool> saving = editor->save(u"林清和"_s, u"副主任医师"_s, u""_s, 2.0);
+        QTRY_COMPARE(f.ctx.transport().count("PUT", kProfile), 1);
+        editor.reset();
+        if (signInEnds)
+            f.ctx.app().requests().bumpLoginGeneration();
+        Q_EMIT gate->fired();
+        QCoro::waitFor(std::move(saving));
+
+        if (signInEnds) {
+            QCOMPARE(f.ctx.transport().count("PUT", kMultiplier), 0);
+            QCOMPARE(f.ctx.transport().count("GET", kProfile), 1);
+            QVERIFY(f.notices.isEmpty());
+            return;
+        }
+        QCOMPARE(f.body("PUT", kMultiplier).value(u"price_multiplier"_s).toDouble(), 2.0);
+        QCOMPARE(f.ctx.app().profile().profile()->title, u"副主任医师"_s);
+        QCOMPARE(f.notices, QStringList{u"个人信息保存成功"_s});
     }
 
     void refusedSaveStopsAndKeepsTheProfile() {

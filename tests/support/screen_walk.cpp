@@ -1,12 +1,18 @@
 #include "support/screen_walk.h"
 
+#include "clinic/views/online_payment_dialog.h"
 #include "clinic/views/order_detail_view.h"
 #include "clinic/views/sheet_printer.h"
 #include "frame/route_table.h"
+#include "mall/mall_catalogue.h"
 #include "mall/views/mall_product_card.h"
+#include "mall/views/mall_product_dialog.h"
 #include "mall/views/mall_view.h"
+#include "prescription/medicine_editor.h"
 #include "prescription/views/detail_advice_picker.h"
 #include "prescription/views/detail_editor_view.h"
+#include "prescription/views/dosage_dialog.h"
+#include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/phrase_templates_view.h"
 #include "prescription/views/prescription_templates_view.h"
 #include "prescription/views/prescription_view.h"
@@ -15,13 +21,18 @@
 #include "settings/views/close_button_dialog.h"
 #include "settings/views/settings_view.h"
 #include "shell/main_window.h"
+#include "support/fixed_chooser.h"
 #include "support/workstation.h"
 #include "ui/base_modal.h"
+#include "ui/busy_button.h"
+#include "workbench/constitution_assessment.h"
 #include "workbench/views/ai_view.h"
 #include "workbench/views/constitution_panel.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace hc::test {
 
@@ -97,6 +108,39 @@ bool signaturePad(Workstation& w) {
     return opened<BaseModal>(w);
 }
 
+// "设置用量" of a herb found by the search and added.
+bool dosage(Workstation& w) {
+    MedicineEditorView* view = shown<MedicineEditorView>(w);
+    if (!view)
+        return false;
+    MedicineEditor& editor = view->editor();
+    editor.submitKeyword(QStringLiteral("当归"));
+    if (!w.waitUntil([&editor] { return !editor.searching() && !editor.results().isEmpty(); }))
+        return false;
+    editor.addHit(editor.results().first());
+    view->dosageDialog()->openFor(editor.lines().last().key);
+    return opened<BaseModal>(w);
+}
+
+// "AI 智能识方" with a picture read by the demo service, its herbs waiting for the doctor's check.
+bool recognitionConfirm(Workstation& w) {
+    MedicineEditorView* view = shown<MedicineEditorView>(w);
+    if (!view)
+        return false;
+    static QTemporaryDir folder;
+    static FixedChooser chooser;
+    if (!chooser.path) {
+        chooser.path = folder.filePath(QStringLiteral("rx.png"));
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.save(*chooser.path);
+    }
+    view->setPictureChooser(&chooser);
+    // Not awaited: the recognition may be waiting when the session ends.
+    view->recognize();
+    return opened<BaseModal>(w);
+}
+
 bool adviceTemplates(Workstation& w) {
     DetailEditorView* view = shown<DetailEditorView>(w);
     if (!view)
@@ -136,6 +180,41 @@ bool assessmentHistory(Workstation& w) {
     view->assessmentTab()->click();
     view->assessment()->openHistory();
     return opened<BaseModal>(w);
+}
+
+// The supplement of an assessment that asks its first question.
+bool assessmentSupplement(Workstation& w) {
+    AiView* view = shown<AiView>(w);
+    if (!view)
+        return false;
+    view->assessmentTab()->click();
+    ConstitutionPanel* panel = view->assessment();
+    panel->assessment().start(QStringLiteral("近两月失眠多梦，口干心烦"), QString());
+    if (!w.waitUntil([panel] { return panel->supplementButton()->isVisible(); }))
+        return false;
+    panel->supplementButton()->click();
+    return opened<BaseModal>(w);
+}
+
+// A product paid in cash: its payment dialog over the product.
+bool mallPayment(Workstation& w) {
+    MallView* view = shown<MallView>(w);
+    if (!view || !w.waitUntil([view] { return !view->cards().isEmpty(); }))
+        return false;
+    for (const MallProduct& product : view->catalogue().products()) {
+        if (product.name == QStringLiteral("经方临证精讲（线上课）"))
+            view->openProduct(product);
+    }
+    MallProductDialog* detail = nullptr;
+    if (!w.waitUntil([&] {
+            detail = view->productDialog();
+            return detail && detail->isOpen();
+        }))
+        return false;
+    detail->chooseMode(MallPaymentMode::Cash);
+    detail->orderButton()->click();
+    return w.waitUntil([view] { return view->paymentDialog() && view->paymentDialog()->isOpen(); },
+                       5000);
 }
 
 bool mallProduct(Workstation& w) {
@@ -202,6 +281,8 @@ QList<WalkPoint> buildWalk() {
          form(&PrescriptionView::openPackaging)},
         {QStringLiteral("prescription-signature"), prescription, {}, signaturePad},
         {QStringLiteral("medicines"), medicineEditor, {}, {}},
+        {QStringLiteral("medicine-dosage"), medicineEditor, {}, dosage},
+        {QStringLiteral("recognition-confirm"), medicineEditor, {}, recognitionConfirm},
         {QStringLiteral("details"), detailEditor, {}, {}},
         {QStringLiteral("details-advice"), detailEditor, {}, adviceTemplates},
         {QStringLiteral("templates"), tplPrescription, {}, {}},
@@ -212,8 +293,10 @@ QList<WalkPoint> buildWalk() {
         {QStringLiteral("assistant"), ai, {}, {}},
         {QStringLiteral("chat-history"), ai, {}, chatHistory},
         {QStringLiteral("assessment-history"), ai, {}, assessmentHistory},
+        {QStringLiteral("assessment-supplement"), ai, {}, assessmentSupplement},
         {QStringLiteral("mall"), mall, {}, {}},
         {QStringLiteral("mall-product"), mall, {}, mallProduct},
+        {QStringLiteral("mall-payment"), mall, {}, mallPayment},
         {QStringLiteral("settings"), settings, {}, {}},
         {QStringLiteral("settings-close-button"), settings, {}, closeButtonChoice},
         {QStringLiteral("personal"), personalInfo, {}, {}},

@@ -7,6 +7,7 @@
 #include "workbench/assistant_fakes.h"
 #include "workbench/chat_conversation.h"
 #include "workbench/chat_history_service.h"
+#include "workbench/chat_turns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,9 +35,12 @@ struct Chat {
     PrescribingAgent agent{model, ctx.app().templateService(), catalogue};
     AiChatService chat{model, agent};
     AiChatHistoryService history{ctx.app().service(), ctx.clock()};
+    ChatTurns turns{chat, history, ctx.app().requests(), ctx.clock()};
     Feedback feedback;
     QObject host; // stands for the window that shows the notices
-    ChatConversation conversation{chat, history, ctx.app().prescription(), feedback, ctx.clock()};
+    std::unique_ptr<ChatConversation> page = std::make_unique<ChatConversation>(
+        turns, history, ctx.app().prescription(), feedback, ctx.clock());
+    ChatConversation& conversation = *page;
     QList<Notice> notices;
 
     Chat() {
@@ -63,6 +67,24 @@ struct Chat {
     void send(const QString& text, const QString& answer = QStringLiteral("回答")) {
         model.answers.enqueue(Result<QString>::ok(answer));
         QCoro::waitFor(conversation.send(text));
+    }
+    // The list answers with these conversations; a gate holds the answer back.
+    void listedLater(const QJsonArray& items, int total, std::shared_ptr<Notifier> gate) {
+        FakeTransport::Reply reply = FakeTransport::envelope(
+            QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("total"), total}});
+        reply.gate = std::move(gate);
+        ctx.transport().on("GET", QStringLiteral("/ai-chat/sessions"), reply);
+    }
+    void opensLater(qint64 id, std::shared_ptr<Notifier> gate) {
+        FakeTransport::Reply reply = FakeTransport::envelope(QJsonObject{
+            {QStringLiteral("session"), session(id, QStringLiteral("2026-12-10T09:00:00"))},
+            {QStringLiteral("messages"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), id * 10},
+                                    {QStringLiteral("role"), QStringLiteral("user")},
+                                    {QStringLiteral("text"), QStringLiteral("对话%1").arg(id)}}}}});
+        reply.gate = std::move(gate);
+        ctx.transport().replace("GET", QStringLiteral("/ai-chat/sessions/%1/messages").arg(id),
+                                reply);
     }
     QJsonObject lastSavedTurn() {
         const HttpRequest* sent = ctx.transport().last("POST", QStringLiteral("/ai-chat/turns"));
@@ -183,6 +205,122 @@ private Q_SLOTS:
         QCOMPARE(c.conversation.total(), 1);
         QCOMPARE(c.conversation.sessions().size(), 1);
         QCOMPARE(c.noticeTexts().last(), QStringLiteral("对话已删除"));
+
+        // The service answers a second delete of the same conversation as done: counted once.
+        c.ctx.transport().onJson("DELETE", QStringLiteral("/ai-chat/sessions/6"),
+                                 QJsonObject{{QStringLiteral("code"), 200}});
+        QCoro::waitFor(c.conversation.deleteSession(6));
+        c.listed({session(7, QStringLiteral("2026-12-11T09:00:00"))}, 1);
+        QCoro::waitFor(c.conversation.deleteSession(6));
+        QCOMPARE(c.conversation.total(), 1);
+        QCOMPARE(c.conversation.sessions().size(), 1);
+    }
+
+    // The page closes, or the sign-in ends, while the model is still answering.
+    void turnFinishesWithoutItsPage_data() {
+        QTest::addColumn<bool>("signInEnds");
+        QTest::newRow("page closed") << false;
+        QTest::newRow("sign-in ended") << true;
+    }
+    void turnFinishesWithoutItsPage() {
+        QFETCH(bool, signInEnds);
+        Chat c;
+        c.model.gate = std::make_shared<Notifier>();
+        c.model.answers.enqueue(Result<QString>::ok(QStringLiteral("迟到的回答")));
+        QCoro::Task<> turn = c.conversation.send(QStringLiteral("你好"));
+        QCOMPARE(c.turns.running(), 1);
+        c.page.reset();
+        if (signInEnds)
+            c.ctx.app().requests().bumpLoginGeneration();
+        Q_EMIT c.model.gate->fired();
+        QCoro::waitFor(std::move(turn));
+        QTRY_COMPARE(c.turns.running(), 0);
+
+        // Saved where it was asked, unless it belongs to a sign-in that has ended.
+        QCOMPARE(c.ctx.transport().count("POST", QStringLiteral("/ai-chat/turns")),
+                 signInEnds ? 0 : 1);
+        if (!signInEnds)
+            QCOMPARE(c.lastSavedTurn()[QStringLiteral("assistant_message")][QStringLiteral("text")]
+                         .toString(),
+                     QStringLiteral("迟到的回答"));
+        QVERIFY(c.notices.isEmpty());
+    }
+
+    // A new page lists the turn its closed predecessor saved, once.
+    void savedTurnReachesEveryPage() {
+        Chat c;
+        ChatConversation other(c.turns, c.history, c.ctx.app().prescription(), c.feedback,
+                               c.ctx.clock());
+        c.send(QStringLiteral("你好"));
+        QCOMPARE(other.total(), 1);
+        QCOMPARE(other.sessions().first().id, 5);
+        QCOMPARE(c.conversation.total(), 1);
+    }
+
+    // Opening A and then B while A is slow shows B; so does starting a new conversation.
+    void laterChoiceWins() {
+        Chat c;
+        auto slowA = std::make_shared<Notifier>();
+        c.opensLater(3, slowA);
+        c.opensLater(4, nullptr);
+        QCoro::Task<> openingA = c.conversation.openSession(3);
+        QCoro::waitFor(c.conversation.openSession(4));
+        QCOMPARE(c.conversation.currentSessionId(), std::optional<qint64>(4));
+        Q_EMIT slowA->fired();
+        QCoro::waitFor(std::move(openingA));
+        QCOMPARE(c.conversation.currentSessionId(), std::optional<qint64>(4));
+        QCOMPARE(c.conversation.messages().first().text, QStringLiteral("对话4"));
+
+        auto slowAgain = std::make_shared<Notifier>();
+        c.opensLater(3, slowAgain);
+        QCoro::Task<> reopening = c.conversation.openSession(3);
+        c.conversation.startNew();
+        Q_EMIT slowAgain->fired();
+        QCoro::waitFor(std::move(reopening));
+        QVERIFY(!c.conversation.currentSessionId());
+        QVERIFY(c.conversation.messages().isEmpty());
+    }
+
+    // An older list answer never replaces a newer one, so the count of saved conversations
+    // cannot drop under the cap by a late answer.
+    void olderListAnswerIsDropped() {
+        Chat c;
+        auto slow = std::make_shared<Notifier>();
+        const QJsonArray one{session(2, QStringLiteral("2026-12-12T09:00:00"))};
+        c.listedLater(one, 29, slow);
+        c.ctx.transport().on("GET", QStringLiteral("/ai-chat/sessions"),
+                             FakeTransport::envelope(QJsonObject{{QStringLiteral("items"), one},
+                                                                 {QStringLiteral("total"), 30}}));
+        QCoro::Task<> older = c.conversation.loadSessions(true);
+        QCoro::waitFor(c.conversation.loadSessions(true));
+        QCOMPARE(c.conversation.total(), 30);
+        Q_EMIT slow->fired();
+        QCoro::waitFor(std::move(older));
+        QCOMPARE(c.conversation.total(), 30);
+        QVERIFY(!c.conversation.loadingSessions());
+        c.conversation.startNew();
+        QCOMPARE(c.noticeTexts().last(), QStringLiteral("历史对话已经满了，请先清理后继续"));
+    }
+
+    // A list asked for before a turn was saved is asked for again instead of hiding the turn.
+    void listAnswerFromBeforeASaveIsAskedAgain() {
+        Chat c;
+        auto slow = std::make_shared<Notifier>();
+        c.listedLater({session(2, QStringLiteral("2026-12-12T09:00:00"))}, 29, slow);
+        c.ctx.transport().on("GET", QStringLiteral("/ai-chat/sessions"),
+                             FakeTransport::envelope(QJsonObject{
+                                 {QStringLiteral("items"),
+                                  QJsonArray{session(5, QStringLiteral("2026-12-13T10:00:00")),
+                                             session(2, QStringLiteral("2026-12-12T09:00:00"))}},
+                                 {QStringLiteral("total"), 30}}));
+        QCoro::Task<> listing = c.conversation.loadSessions(true);
+        c.send(QStringLiteral("你好"));
+        Q_EMIT slow->fired();
+        QCoro::waitFor(std::move(listing));
+        QCOMPARE(c.ctx.transport().count("GET", QStringLiteral("/ai-chat/sessions")), 2);
+        QCOMPARE(c.conversation.total(), 30);
+        QCOMPARE(c.conversation.sessions().size(), 2);
+        QVERIFY(!c.conversation.loadingSessions());
     }
 };
 

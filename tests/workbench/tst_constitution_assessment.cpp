@@ -185,6 +185,38 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"question_number").toInt(), 1);
     }
 
+    // A reply without a question leaves none, so the card says "暂无问题，请重新开始体检。"
+    // instead of showing "Q0" with the default options.
+    void replyWithoutQuestionLeavesNone_data() {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QJsonValue>("question");
+        QTest::newRow("created without") << true << QJsonValue();
+        QTest::newRow("created with null") << true << QJsonValue(QJsonValue::Null);
+        QTest::newRow("answered without") << false << QJsonValue();
+        QTest::newRow("answered with text") << false << QJsonValue(QStringLiteral("下一题"));
+    }
+    void replyWithoutQuestionLeavesNone() {
+        QFETCH(bool, atStart);
+        QFETCH(QJsonValue, question);
+        Assessment run;
+        QJsonObject reply{{QStringLiteral("session_id"), 41}};
+        if (!question.isUndefined())
+            reply.insert(QStringLiteral("question"), question);
+        if (atStart)
+            run.ctx.transport().replace("POST", sessions, FakeTransport::envelope(reply));
+        else
+            run.ctx.transport().on("POST", answerPath, FakeTransport::envelope(reply));
+        run.startAssessment();
+        if (!atStart) {
+            run.choose();
+            QCOMPARE(run.assessment.answers().size(), 1);
+            QCOMPARE(run.count(analyzePath), 0);
+        }
+        QVERIFY(!run.assessment.question());
+        QCOMPARE(run.assessment.stage(), AssessmentStage::Questioning);
+        QVERIFY(!run.assessment.busy());
+    }
+
     void optionAnswerSendsEmptyCustomInput() {
         const ConstitutionAnswer answer =
             ConstitutionAnswer::chosen(ConstitutionQuestion::fromJson(question(3)),

@@ -105,6 +105,22 @@ void recipientDialog(TourDriver& d, MallView* view) {
     Q_UNUSED(view);
 }
 
+// A product that offers neither points nor cash cannot be ordered.
+void unavailableProduct(TourDriver& d, MallView* view) {
+    MallProductDialog* detail = openProduct(d, view, QStringLiteral("定制保温杯"));
+    if (!detail)
+        return;
+    MallProduct offered = detail->product();
+    offered.paymentModes = QStringLiteral("gift");
+    detail->showProduct(offered, d.context().app.requests(), d.context().app.settings().apiHost);
+    if (detail->orderButton()->isEnabled())
+        d.complain(QStringLiteral("a product offering no payment mode could be ordered"));
+    d.settle(300);
+    d.shoot(QStringLiteral("mall-detail-unavailable"));
+    detail->closeModal();
+    loaded(d, view);
+}
+
 } // namespace
 
 void mallTour(TourDriver& d) {
@@ -167,6 +183,7 @@ void mallTour(TourDriver& d) {
         loaded(d, view);
     }
     cashOrder(d, view);
+    unavailableProduct(d, view);
     recipientDialog(d, view);
     view->externalButton()->click();
     d.settle(300);

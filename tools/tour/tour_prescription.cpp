@@ -4,6 +4,8 @@
 
 #include "app/app_context.h"
 #include "clinic/views/online_payment_dialog.h"
+#include "core/feedback.h"
+#include "demo/demo_switches.h"
 #include "frame/route_table.h"
 #include "prescription/draft_store.h"
 #include "prescription/usage_lines.h"
@@ -138,8 +140,52 @@ void packaging(TourDriver& d, PrescriptionView* form) {
     d.settle(300);
 }
 
+// The service answers the order with a server fault: its outcome is unknown, the records open for
+// the patient, the form keeps the draft with a note, and pressing submit again asks first.
+void unknownOutcome(TourDriver& d, PrescriptionView*& form) {
+    PreferenceStore& preferences = d.context().app.preferences();
+    preferences.set(demo::switchKeys::fail, QStringLiteral("/prescription/create"));
+    form->payBar()->submitButton()->click();
+    ConfirmSheet* sheet = form->confirmSheet();
+    if (!d.waitUntil([&] { return sheet->isOpen(); }))
+        return d.complain(QStringLiteral("the confirmation sheet did not open"));
+    sheet->confirmButton()->click();
+    const bool toRecords =
+        d.waitUntil([&] { return d.context().router.current().name() == routeNames::records; });
+    preferences.remove(demo::switchKeys::fail);
+    if (!toRecords)
+        return d.complain(QStringLiteral("an unknown outcome did not open the records"));
+    d.settle(1200);
+    d.shoot(QStringLiteral("prescription-unknown-outcome-records"));
+    if (!d.go(routeNames::prescription) ||
+        !d.waitUntil([&] { return (form = shownForm(d)) && form->showsContent(); }))
+        return d.complain(QStringLiteral("the form did not come back"));
+    // Coming back from another page the signature is asked for again.
+    if (!d.waitUntil([&] { return !form->signatureCard()->historyEntries().isEmpty(); }))
+        return d.complain(QStringLiteral("the stored signatures did not load"));
+    form->signatureCard()->historyEntries().first()->click();
+    if (!d.waitUntil([&] { return form->payBar()->submitButton()->isEnabled(); }))
+        return d.complain(QStringLiteral("the kept draft could not be submitted"));
+    d.settle(500);
+    d.shoot(QStringLiteral("prescription-submission-unconfirmed"));
+    form->payBar()->submitButton()->click();
+    Feedback& feedback = d.context().feedback;
+    if (!d.waitUntil([&] { return feedback.confirmOpen(); }))
+        return d.complain(QStringLiteral("a marked draft was not asked about"));
+    d.settle(600);
+    d.shoot(QStringLiteral("dialog-prescription-resend"));
+    feedback.dismissConfirm();
+    d.settle(300);
+}
+
 void submitAndPay(TourDriver& d, PrescriptionView* form) {
     form->payBar()->submitButton()->click();
+    Feedback& feedback = d.context().feedback;
+    if (d.context().app.prescription().state().submissionStartedAtMs) {
+        if (!d.waitUntil([&] { return feedback.confirmOpen(); }))
+            return d.complain(QStringLiteral("a marked draft was not asked about"));
+        feedback.answerConfirm(true); // "仍要提交"
+    }
     ConfirmSheet* sheet = form->confirmSheet();
     if (!d.waitUntil([&] { return sheet->isOpen(); }))
         return d.complain(QStringLiteral("the confirmation sheet did not open"));
@@ -200,6 +246,7 @@ void prescriptionTour(TourDriver& d) {
     d.settle(300);
     d.shoot(QStringLiteral("prescription-filled-fees"));
     scrollTo(form, false);
+    unknownOutcome(d, form);
     submitAndPay(d, form);
     d.go(routeNames::workbench);
 }

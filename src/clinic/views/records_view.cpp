@@ -72,8 +72,19 @@ RecordsView::RecordsView(const ViewContext& context, QWidget* parent)
             m_status->setCurrentIndex(i);
     }
     render();
-    m_store.loadRecords();
+    if (!searchAskedFor())
+        m_store.loadRecords();
     m_store.loadStatistics();
+}
+
+bool RecordsView::searchAskedFor() {
+    // Another screen may open the records narrowed to a patient ("keyword").
+    const QString keyword = m_context.router.current().queryValue(QStringLiteral("keyword"));
+    if (m_context.router.current().name() != routeNames::records || keyword.isEmpty())
+        return false;
+    m_search->setText(keyword);
+    search();
+    return true;
 }
 
 QWidget* RecordsView::buildFilterCard() {
@@ -134,10 +145,10 @@ QWidget* RecordsView::buildFilterCard() {
     m_body = new QStackedWidget(card);
     m_loading = new SkeletonRows(7, 7, skeletonColumns, m_body);
     m_error = new StatePage(QStringLiteral("error"), theme::danger, QString(),
-                                   QStringLiteral("重试"), m_body);
+                            QStringLiteral("重试"), m_body);
     connect(m_error->button(), &QPushButton::clicked, this, &RecordsView::refresh);
     m_empty = new StatePage(QStringLiteral("records"), theme::textTertiary,
-                                   QStringLiteral("暂无记录"), QString(), m_body);
+                            QStringLiteral("暂无记录"), QString(), m_body);
     m_table = new RecordsTable(m_model, m_body);
     connect(m_table, &RecordsTable::openRequested, this, &RecordsView::openRecord);
     connect(m_table, &RecordsTable::followUpRequested, this, &RecordsView::startFollowUp);
@@ -211,7 +222,9 @@ void RecordsView::refresh() {
 
 void RecordsView::revisit() {
     resetFilterFields();
-    refresh();
+    if (!searchAskedFor())
+        m_store.refresh();
+    m_store.loadStatistics();
 }
 
 void RecordsView::openRecord(qint64 recordId) {

@@ -55,6 +55,7 @@ private:
     void render();
     void resetFilterFields();
     void revisit();
+    bool searchAskedFor();
 
     const ViewContext& m_context;
     RecordsStore& m_store;

@@ -6,6 +6,7 @@
 #include "frame/views/home_layout.h"
 #include "frame/views/view_registry.h"
 #include "shell/commands/shell_commands.h"
+#include "ui/overlay_widget.h"
 #include "ui/view_context.h"
 #include "window/close_flow.h"
 #include "window/views/window_frame.h"
@@ -69,6 +70,8 @@ void AppRoot::showRoute(const RouteLocation& location) {
             }
         }
     }
+    // The stack raises the screen it shows; the notices, dialogs and busy overlay stay above it.
+    OverlayWidget::restack(this);
     revealSoon();
 }
 

@@ -42,6 +42,7 @@ ConfirmDialog* FeedbackHost::confirmDialog() {
     if (!m_confirm) {
         m_confirm = new ConfirmDialog(m_window);
         connect(m_confirm, &ConfirmDialog::answered, &m_feedback, &Feedback::answerConfirm);
+        connect(m_confirm, &BaseModal::dismissed, &m_feedback, &Feedback::dismissConfirm);
     }
     return m_confirm;
 }

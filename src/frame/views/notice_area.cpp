@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hc {
 
 namespace {
@@ -58,7 +60,15 @@ NoticeItem::NoticeItem(const Notice& notice, QWidget* parent)
     text->setObjectName(QStringLiteral("noticeText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setMaximumWidth(460);
+    // A wrapped label in a fixed-size layout settles on a narrow width and breaks even a short
+    // text: it gets the width of its longest line, wrapping only beyond the maximum.
+    text->ensurePolished();
+    int natural = 0;
+    for (const QString& line : notice.text.split(u'\n'))
+        natural = std::max(natural, text->fontMetrics().horizontalAdvance(line));
+    const QMargins margins = text->contentsMargins();
+    const int frame = margins.left() + margins.right() + 2 * text->margin();
+    text->setFixedWidth(std::clamp(natural + frame + 1, 1, maxTextWidth));
     layout->addWidget(text, 1);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);

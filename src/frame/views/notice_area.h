@@ -14,6 +14,8 @@ namespace hc {
 class NoticeItem : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int maxTextWidth = 460;
+
     NoticeItem(const Notice& notice, QWidget* parent);
     NoticeKind kind() const { return m_kind; }
     QString text() const { return m_text; }
@@ -32,7 +34,8 @@ private:
     int m_remainingMs;
 };
 
-// The notices at the top of the window, just below the title bar; at most three at once.
+// The notices at the top of the window, just below the title bar, above every screen; at most
+// three at once.
 class NoticeArea : public OverlayWidget {
     Q_OBJECT
 public:

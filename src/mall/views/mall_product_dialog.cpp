@@ -114,7 +114,7 @@ MallProductDialog::MallProductDialog(QWidget* host)
     footer->addWidget(m_order);
     column->addLayout(footer);
     connect(m_order, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!m_busy && m_product.purchasable())
             Q_EMIT orderRequested(m_mode, m_quantity);
     });
 
@@ -202,14 +202,19 @@ void MallProductDialog::render() {
         choice->style()->unpolish(choice);
         choice->style()->polish(choice);
     }
+    const bool purchasable = m_product.purchasable();
     m_quantityLabel->setText(QString::number(m_quantity));
-    m_minus->setEnabled(!m_busy && canDecreaseQuantity(m_quantity));
-    m_plus->setEnabled(!m_busy && canIncreaseQuantity(m_quantity, m_product.stock));
-    m_total->setText(mallTotalText(m_product, m_mode, m_quantity));
-    m_order->setLabel(m_mode == MallPaymentMode::Points ? QStringLiteral("立即兑换")
-                                                        : QStringLiteral("立即购买"));
+    m_minus->setEnabled(purchasable && !m_busy && canDecreaseQuantity(m_quantity));
+    m_plus->setEnabled(purchasable && !m_busy && canIncreaseQuantity(m_quantity, m_product.stock));
+    m_total->setText(purchasable ? mallTotalText(m_product, m_mode, m_quantity)
+                                 : QStringLiteral("该商品暂不支持兑换或购买"));
+    if (!purchasable)
+        m_order->setLabel(QStringLiteral("暂不可购买"));
+    else
+        m_order->setLabel(m_mode == MallPaymentMode::Points ? QStringLiteral("立即兑换")
+                                                            : QStringLiteral("立即购买"));
     m_order->setBusy(m_busy);
-    m_order->setEnabled(!m_busy);
+    m_order->setEnabled(purchasable && !m_busy);
 }
 
 } // namespace hc

@@ -88,9 +88,7 @@ QWidget* MallView::buildHeader() {
     m_external->setLayoutDirection(Qt::RightToLeft);
     m_external->setCursor(Qt::PointingHandCursor);
     header->actionsLayout()->addWidget(m_external);
-    connect(m_external, &QPushButton::clicked, this, [this] {
-        m_desktop->openExternal(m_context.app.settings().externalMallUrl); // runs on by itself
-    });
+    connect(m_external, &QPushButton::clicked, this, &MallView::openExternalMall);
     m_figures = new StatTiles(
         {QStringLiteral("当前积分"), QStringLiteral("会员等级"), QStringLiteral("处方优惠")},
         header);
@@ -128,7 +126,7 @@ QWidget* MallView::buildFilters() {
                 ? std::optional<qint64>(categories.at(index - 1).id)
                 : std::nullopt;
         if (category != m_catalogue->category())
-            m_catalogue->chooseCategory(category); // runs on by itself
+            m_catalogue->chooseCategory(category, m_search->text()); // runs on by itself
     });
     return filters;
 }
@@ -247,14 +245,19 @@ void MallView::renderCategories() {
             chips.append(chip);
         }
     }
-    int chosen = 0;
+    // "全部" only when no category filters the list; a chosen category that is not among the
+    // chips (the summary came without it) leaves every chip plain.
+    int chosen = m_catalogue->category() ? -1 : 0;
     for (int i = 0; i < categories.size(); ++i)
         if (m_catalogue->category() == categories.at(i).id)
             chosen = i + 1;
+    m_chips->setExclusive(false);
     for (int i = 0; i < names.size(); ++i) {
-        chips.at(i)->setText(names.at(i));
+        // A category name is text: an "&" must not become a shortcut.
+        chips.at(i)->setText(QString(names.at(i)).replace(u'&', QStringLiteral("&&")));
         chips.at(i)->setChecked(i == chosen);
     }
+    m_chips->setExclusive(true);
 }
 
 void MallView::renderProducts() {
@@ -293,6 +296,15 @@ void MallView::arrangeCards() {
 void MallView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrangeCards();
+}
+
+QCoro::Task<> MallView::openExternalMall() {
+    QPointer<MallView> self(this);
+    Feedback& feedback = m_context.feedback;
+    const Status opened =
+        co_await m_desktop->openExternal(m_context.app.settings().externalMallUrl);
+    if (self && !opened)
+        feedback.error(QStringLiteral("无法打开外部商城：") + opened.error());
 }
 
 MallProductDialog* MallView::detailDialog() {

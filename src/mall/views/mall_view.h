@@ -3,6 +3,7 @@
 #include "ui/screen_dialogs.h"
 
 #include "mall/mall_checkout.h"
+#include "ui/screen_dialogs.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
     OnlinePaymentDialog* paymentDialog() const;
 
     void reload();
+    // "原饮片商城": the external shop in the system browser; a failure is said.
+    QCoro::Task<> openExternalMall();
     QCoro::Task<> openProduct(MallProduct product);
     QCoro::Task<> placeOrder(MallPaymentMode mode, int quantity);
 

@@ -64,10 +64,8 @@ MedicineSearchCard::MedicineSearchCard(MedicineEditor& editor, QWidget* parent)
 
 void MedicineSearchCard::render() {
     // A switch empties the keyword: the field follows without typing anew.
-    if (m_editor.keyword().isEmpty() && !m_field->typedText().isEmpty()) {
-        const QSignalBlocker quiet(m_field);
-        m_field->clear();
-    }
+    if (m_editor.keyword().isEmpty() && !m_field->typedText().isEmpty())
+        m_field->clearQuietly();
     if (m_editor.searching() || m_editor.awaitingSearch()) {
         m_states->setCurrentWidget(m_searching);
     } else if (!m_editor.searchError().isEmpty()) {

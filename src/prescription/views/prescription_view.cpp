@@ -6,6 +6,7 @@
 #include "core/auth/auth_store.h"
 #include "core/clock.h"
 #include "core/feedback.h"
+#include "core/formats.h"
 #include "frame/route_table.h"
 #include "frame/router.h"
 #include "frame/views/page_header.h"
@@ -25,6 +26,7 @@
 #include "prescription/views/patient_dialog.h"
 #include "prescription/views/signature_card.h"
 #include "settings/price_multiplier_store.h"
+#include "ui/plain_label.h"
 #include "ui/spinner.h"
 #include "ui/view_context.h"
 
@@ -117,6 +119,9 @@ QWidget* PrescriptionView::buildContent() {
     m_signature = new SignatureCard(m_context.app);
     m_fees = new FeeStrip;
     m_payBar = new PayBar;
+    m_submissionNotice = plainLabel(QString(), QStringLiteral("rxAlert"));
+    m_submissionNotice->setWordWrap(true);
+    m_submissionNotice->hide();
 
     connect(m_patientCard, &ActivatableRow::triggered, this, &PrescriptionView::openPatient);
     connect(m_deliveryCard, &ActivatableRow::triggered, this, &PrescriptionView::openAddress);
@@ -145,6 +150,7 @@ QWidget* PrescriptionView::buildContent() {
     auto* column = new QVBoxLayout(m_cards);
     column->setContentsMargins(0, 0, 8, 20);
     column->setSpacing(16);
+    column->addWidget(m_submissionNotice);
     column->addWidget(m_pharmacy);
     column->addWidget(m_pending);
     column->addLayout(grid);
@@ -192,6 +198,13 @@ void PrescriptionView::render() {
     m_packagingRow->render(form);
     m_fees->render(form);
     m_payBar->render(form);
+    const auto& started = form.draft().submissionStartedAtMs;
+    m_submissionNotice->setVisible(started.has_value() && !form.choices().submitting);
+    if (started)
+        m_submissionNotice->setText(
+            QStringLiteral("这张处方于 %1 开始的提交结果未确认，订单可能已经生成。"
+                           "再次提交前请先到“开方记录”核对。")
+                .arg(formatDateTime(QDateTime::fromMSecsSinceEpoch(*started))));
     // While submitting the content ignores input; the pay bar shows the state.
     m_cards->setEnabled(!form.choices().submitting);
 }
@@ -206,38 +219,30 @@ void PrescriptionView::onNavigated(const QString& to, const QString& from) {
 // ---- the dialogs -----------------------------------------------------------------------------
 
 PatientDialog* PrescriptionView::patientDialog() {
-    if (!m_patientDialog) {
-        m_patientDialog =
-            new PatientDialog(m_context.app.prescription(), m_context.feedback, window());
-        connect(this, &QObject::destroyed, m_patientDialog, &QObject::deleteLater);
-    }
+    if (!m_patientDialog)
+        m_patientDialog = m_dialogs.keep(
+            new PatientDialog(m_context.app.prescription(), m_context.feedback, window()));
     return m_patientDialog;
 }
 
 AddressDialog* PrescriptionView::addressDialog() {
-    if (!m_addressDialog) {
-        m_addressDialog = new AddressDialog(m_context.app.prescription(), *m_clinics,
-                                            m_context.app.addressService(), m_context.app.regions(),
-                                            m_context.feedback, window());
-        connect(this, &QObject::destroyed, m_addressDialog, &QObject::deleteLater);
-    }
+    if (!m_addressDialog)
+        m_addressDialog = m_dialogs.keep(new AddressDialog(
+            m_context.app.prescription(), *m_clinics, m_context.app.addressService(),
+            m_context.app.regions(), m_context.feedback, window()));
     return m_addressDialog;
 }
 
 PackagingDialog* PrescriptionView::packagingDialog() {
-    if (!m_packagingDialog) {
-        m_packagingDialog =
-            new PackagingDialog(m_context.app.prescription(), *m_packagings, window());
-        connect(this, &QObject::destroyed, m_packagingDialog, &QObject::deleteLater);
-    }
+    if (!m_packagingDialog)
+        m_packagingDialog = m_dialogs.keep(
+            new PackagingDialog(m_context.app.prescription(), *m_packagings, window()));
     return m_packagingDialog;
 }
 
 ConfirmSheet* PrescriptionView::confirmSheet() {
-    if (!m_sheet) {
-        m_sheet = new ConfirmSheet(window());
-        connect(this, &QObject::destroyed, m_sheet, &QObject::deleteLater);
-    }
+    if (!m_sheet)
+        m_sheet = m_dialogs.keep(new ConfirmSheet(window()));
     return m_sheet;
 }
 
@@ -303,10 +308,8 @@ QCoro::Task<std::optional<qint64>> PrescriptionView::resolveSignature() {
 }
 
 QCoro::Task<bool> PrescriptionView::payOnline(OnlineCharge charge) {
-    if (!m_online) {
-        m_online = new OnlinePaymentDialog(m_context, window());
-        connect(this, &QObject::destroyed, m_online, &QObject::deleteLater);
-    }
+    if (!m_online)
+        m_online = m_dialogs.keep(new OnlinePaymentDialog(m_context, window()));
     OnlinePaymentRequest request;
     request.mode = OnlinePaymentMode::Prescription;
     request.targetId = static_cast<double>(charge.orderId);
@@ -320,10 +323,8 @@ QCoro::Task<bool> PrescriptionView::payOnline(OnlineCharge charge) {
 }
 
 QCoro::Task<bool> PrescriptionView::payByPatient(qint64 orderId) {
-    if (!m_delegate) {
-        m_delegate = new DelegatePaymentDialog(m_context, window());
-        connect(this, &QObject::destroyed, m_delegate, &QObject::deleteLater);
-    }
+    if (!m_delegate)
+        m_delegate = m_dialogs.keep(new DelegatePaymentDialog(m_context, window()));
     QPointer<DelegatePaymentDialog> dialog(m_delegate);
     const bool paid = co_await dialog->run(static_cast<double>(orderId));
     co_return paid;
@@ -332,6 +333,13 @@ QCoro::Task<bool> PrescriptionView::payByPatient(qint64 orderId) {
 void PrescriptionView::openOrder(qint64 orderId) {
     m_context.router.push(routeNames::orderDetail,
                           {{QStringLiteral("id"), QString::number(orderId)}});
+}
+
+void PrescriptionView::openRecords(QString patientName) {
+    RouteQuery query;
+    if (!patientName.isEmpty())
+        query.append({QStringLiteral("keyword"), patientName});
+    m_context.router.push(routeNames::records, {}, query);
 }
 
 void registerPrescriptionView(ViewRegistry& registry) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prescription/prescription_submission.h"
+#include "ui/screen_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -67,8 +68,10 @@ public:
     SignatureCard* signatureCard() const { return m_signature; }
     FeeStrip* feeStrip() const { return m_fees; }
     PayBar* payBar() const { return m_payBar; }
+    // Shown while an earlier submission of the draft may have created an order.
+    QLabel* submissionNotice() const { return m_submissionNotice; }
 
-    // Built on first use over the window.
+    // Built on first use over the window; they go with the screen.
     PatientDialog* patientDialog();
     AddressDialog* addressDialog();
     PackagingDialog* packagingDialog();
@@ -89,6 +92,7 @@ private:
     QCoro::Task<bool> payOnline(OnlineCharge charge) override;
     QCoro::Task<bool> payByPatient(qint64 orderId) override;
     void openOrder(qint64 orderId) override;
+    void openRecords(QString patientName) override;
 
     QWidget* buildContent();
     void render();
@@ -114,6 +118,7 @@ private:
     SignatureCard* m_signature = nullptr;
     FeeStrip* m_fees = nullptr;
     PayBar* m_payBar = nullptr;
+    QLabel* m_submissionNotice = nullptr;
     QPointer<PatientDialog> m_patientDialog;
     QPointer<AddressDialog> m_addressDialog;
     QPointer<PackagingDialog> m_packagingDialog;
@@ -121,6 +126,7 @@ private:
     QPointer<OnlinePaymentDialog> m_online;
     QPointer<DelegatePaymentDialog> m_delegate;
     qint64 m_packagingOpenedAt = -1;
+    ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 
 // Puts the form under its route name.

@@ -189,13 +189,12 @@ void SignatureCard::showEvent(QShowEvent* event) {
 
 SignaturePadDialog* SignatureCard::pad() {
     if (!m_pad) {
-        m_pad = new SignaturePadDialog(window());
+        m_pad = m_dialogs.keep(new SignaturePadDialog(window()));
         connect(m_pad, &SignaturePadDialog::confirmed, this, [this](const SignaturePoints& points) {
             // A new handwritten signature replaces a chosen stored one.
             m_store.setSignaturePoints(points);
             m_store.selectStoredSignature(std::nullopt, std::nullopt);
         });
-        connect(this, &QObject::destroyed, m_pad, &QObject::deleteLater);
     }
     return m_pad;
 }

@@ -2,6 +2,7 @@
 
 #include "prescription/draft_state.h"
 #include "prescription/signature_history.h"
+#include "ui/screen_dialogs.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -88,6 +89,7 @@ private:
     QSet<QString> m_loading;
     QList<StoredSignature> m_shown;
     bool m_historyRequested = false;
+    ScreenDialogs m_dialogs; // last: the pad goes with the card
 };
 
 } // namespace hc

@@ -10,6 +10,7 @@
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -394,6 +395,9 @@ void TemplateEditDialog::showPage(int index) {
         m_pages->widget(i)->setSizePolicy(policy, policy);
     }
     m_pages->setCurrentIndex(index);
+    // The panel measures itself again: a page shown after a load changes nothing else in it.
+    if (QLayout* frame = panel()->layout())
+        frame->invalidate();
     setSaving(m_saving);
 }
 

@@ -242,8 +242,6 @@ CloseButtonDialog* SettingsView::closeDialog() {
             m_dialogs.keep(new CloseButtonDialog(m_context.closeFlow->settings(), window()));
         connect(m_closeDialog, &CloseButtonDialog::preferenceChanged, this,
                 &SettingsView::refreshClosePreference);
-        // The dialog lives over the window, but only as long as this page.
-        connect(this, &QObject::destroyed, m_closeDialog, &QObject::deleteLater);
     }
     return m_closeDialog;
 }

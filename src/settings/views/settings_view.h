@@ -30,7 +30,7 @@ public:
     QLabel* multiplierValue() const { return m_value; }
     bool multiplierLoading() const;
     SettingsEntry* entry(const QString& title) const;
-    // Built on first use over the window, and kept while the page is shown.
+    // Built on first use over the window; it goes with the page.
     CloseButtonDialog* closeDialog();
 
     void checkForUpdate();

@@ -1,6 +1,7 @@
 #include "shell/updater/installer_downloader.h"
 
 #include "core/async.h"
+#include "core/system_proxy.h"
 #include "shell/updater/download_generation.h"
 #include "shell/updater/installer_checks.h"
 #include "shell/updater/os_error.h"
@@ -77,6 +78,7 @@ void InstallerDownloader::start() {
     std::filesystem::remove(fsPath(m_paths.partialPath), error); // a missing file is fine
 
     m_network = new QNetworkAccessManager(this);
+    useSystemProxies(*m_network);
     QNetworkRequest request(m_url);
     // Redirects are followed only to HTTPS addresses; see onRedirected.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

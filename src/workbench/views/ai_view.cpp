@@ -33,8 +33,8 @@ AiView::AiView(const ViewContext& context, QWidget* parent, PictureChooser* choo
       m_ownChooser(chooser ? nullptr : std::make_unique<FileDialogPictureChooser>()),
       m_chooser(chooser ? chooser : m_ownChooser.get()),
       m_conversation(new ChatConversation(
-          context.app.assistant().chat, context.app.assistant().history, context.app.prescription(),
-          context.feedback, context.app.clock(), this)),
+          context.app.assistant().turns, context.app.assistant().history,
+          context.app.prescription(), context.feedback, context.app.clock(), this)),
       m_fill(new AssistantDraftFill(context.app.prescription(), context.app.prescriptionService(),
                                     context.feedback, context.router, this)) {
     setObjectName(QStringLiteral("pageBackground"));

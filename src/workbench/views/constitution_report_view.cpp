@@ -157,13 +157,18 @@ void ConstitutionReportView::setReport(const std::optional<ConstitutionReport>& 
     if (!report->precautions.isEmpty())
         addSection(QStringLiteral("注意事项"), report->precautions);
 
-    // The horizontal chart lists its first category at the bottom: the main one goes last.
+    // The horizontal chart lists its first category at the bottom: the main one goes last. The
+    // axis draws its labels as rich text; the model's names are plain text.
     QStringList types;
     for (auto it = m_scores.crbegin(); it != m_scores.crend(); ++it) {
-        types.append(it->first);
+        types.append(it->first.toHtmlEscaped());
         m_bars->append(static_cast<qreal>(it->second));
     }
     m_types->append(types);
+}
+
+QStringList ConstitutionReportView::chartLabels() const {
+    return m_types->categories();
 }
 
 } // namespace hc

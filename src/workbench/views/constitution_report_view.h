@@ -23,6 +23,8 @@ public:
     QPushButton* historyButton() const { return m_history; }
     // The confidence of each charted constitution, in the chart's order.
     QList<std::pair<QString, qint64>> chartedScores() const { return m_scores; }
+    // The chart's axis labels as given to the chart, which reads them as rich text.
+    QStringList chartLabels() const;
 
 private:
     void addSection(const QString& heading, const QString& text);

@@ -11,10 +11,12 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace hc;
@@ -170,6 +172,60 @@ private Q_SLOTS:
         QVERIFY(!dialog->isOpen());
     }
 
+    // Closing a question without a choice is told apart from its cancel button; a question that
+    // must be answered ignores Escape and presses beside it.
+    void choiceThroughTheDialog_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("maskClosable");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::addColumn<ConfirmAnswer>("answer");
+        QTest::newRow("confirm") << QStringLiteral("恢复") << true << false
+                                 << ConfirmAnswer::Confirmed;
+        QTest::newRow("cancel") << QStringLiteral("放弃") << true << false
+                                << ConfirmAnswer::Declined;
+        QTest::newRow("escape") << QStringLiteral("escape") << true << false
+                                << ConfirmAnswer::Dismissed;
+        QTest::newRow("close button")
+            << QStringLiteral("close") << false << false << ConfirmAnswer::Dismissed;
+        QTest::newRow("escape refused")
+            << QStringLiteral("escape") << false << true << ConfirmAnswer::Dismissed;
+        QTest::newRow("beside it refused")
+            << QStringLiteral("backdrop") << false << true << ConfirmAnswer::Dismissed;
+    }
+    void choiceThroughTheDialog() {
+        QFETCH(QString, press);
+        QFETCH(bool, maskClosable);
+        QFETCH(bool, stillOpen);
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        ConfirmOptions options;
+        options.title = QStringLiteral("恢复上次未提交的处方？");
+        options.confirmText = QStringLiteral("恢复");
+        options.cancelText = QStringLiteral("放弃");
+        options.maskClosable = maskClosable;
+        auto task = feedback.askChoice(options);
+        ConfirmDialog* dialog = host->confirmDialog();
+        QVERIFY(dialog->isOpen());
+        auto* close = dialog->findChild<QToolButton*>(QStringLiteral("modalClose"));
+        if (press == u"escape")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (press == u"backdrop")
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        else if (press == u"close")
+            close->click();
+        else
+            for (auto* b : dialog->findChildren<QPushButton*>()) {
+                if (b->text() == press)
+                    b->click();
+            }
+        QCOMPARE(dialog->isOpen(), stillOpen);
+        if (stillOpen)
+            close->click();
+        QTEST(QCoro::waitFor(std::move(task)), "answer");
+        QVERIFY(!dialog->isOpen());
+    }
+
     void atMostThreeNotices() {
         Window w;
         Feedback feedback;
@@ -181,6 +237,33 @@ private Q_SLOTS:
         QCOMPARE(items.first()->text(), QStringLiteral("通知 2"));
         QCOMPARE(items.last()->text(), QStringLiteral("通知 4"));
         QVERIFY(host->notices()->geometry().top() >= 40); // below the title bar
+    }
+
+    // A short notice keeps one line; a long one wraps at the maximum width.
+    void noticeTakesItsNaturalWidth_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("short") << QStringLiteral("登录已过期，请重新登录") << true;
+        QTest::newRow("long") << QStringLiteral("对话已完成，但历史保存失败：").repeated(6)
+                              << false;
+    }
+    void noticeTakesItsNaturalWidth() {
+        QFETCH(QString, text);
+        QFETCH(bool, oneLine);
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        feedback.error(text);
+        NoticeItem* item = host->notices()->items().first();
+        QTRY_VERIFY(item->isVisible());
+        auto* label = item->findChild<QLabel*>(QStringLiteral("noticeText"));
+        const QFontMetrics metrics = label->fontMetrics();
+        QCOMPARE(label->height() < 2 * metrics.lineSpacing(), oneLine);
+        if (oneLine)
+            QVERIFY(label->width() >= metrics.horizontalAdvance(text));
+        else
+            QCOMPARE(label->width(), NoticeItem::maxTextWidth);
+        QVERIFY(item->geometry().left() >= 0);
     }
 
     void noticeStaysWhileHovered() {

@@ -1,6 +1,7 @@
 #include "frame/views/app_fixture.h"
 #include "frame/views/app_sidebar.h"
 #include "frame/views/home_layout.h"
+#include "frame/views/notice_area.h"
 #include "frame/views/route_host.h"
 #include "support/screenshots.h"
 #include "ui/popup_menu.h"
@@ -69,6 +70,29 @@ private Q_SLOTS:
         QTRY_VERIFY(records.isNull());
         QVERIFY(!f.root->home());
         QVERIFY(f.root->currentScreen());
+    }
+
+    // "登录已过期，请重新登录" is raised while the home frame shows, and the sign-in screen comes
+    // after it: the notice stays on top of the new screen, and of every later one.
+    void noticesStayAboveEveryScreen() {
+        AppFixture f;
+        f.show();
+        f.router.push(QStringLiteral("records"));
+        f.feedback.error(QStringLiteral("登录已过期，请重新登录"));
+        auto* notices = f.root->findChild<NoticeArea*>();
+        QVERIFY(notices && notices->isVisible());
+        const auto onTop = [&] {
+            const QPoint middle = notices->geometry().center();
+            QWidget* hit = f.root->childAt(middle);
+            return hit && (hit == notices || notices->isAncestorOf(hit));
+        };
+        f.signedIn = false;
+        f.router.push(QStringLiteral("login"));
+        QVERIFY(f.root->currentScreen());
+        QVERIFY(onTop());
+        f.signedIn = true;
+        f.router.push(QStringLiteral("workbench"));
+        QVERIFY(onTop());
     }
 
     void revealOnceAfterFirstScreen() {

@@ -26,7 +26,7 @@ using namespace hc;
 
 namespace {
 
-const char* roleVariable = "HC_DRAFT_CRASH_ROLE"; // "write" or "restore"
+const char* roleVariable = "HC_DRAFT_CRASH_ROLE"; // "write", "submit" or "restore"
 const char* folderVariable = "HC_DRAFT_CRASH_DIR";
 
 void say(const QByteArray& line) {
@@ -68,7 +68,28 @@ private:
     QString m_path;
 };
 
-std::unique_ptr<AppContext> demoProgram(const QDir& folder) {
+// The demo backend, except that the reply to a created prescription never comes back: the
+// program waits for it as it would for a slow service.
+class HoldingTransport final : public Transport {
+public:
+    explicit HoldingTransport(std::unique_ptr<Transport> demo) : m_demo(std::move(demo)) {}
+    QCoro::Task<TransportOutcome> send(HttpRequest request) override {
+        const bool create =
+            request.method == "POST" && request.url.endsWith(u"/prescription/create");
+        TransportOutcome outcome = co_await m_demo->send(std::move(request));
+        if (create) {
+            say("submitting the order");
+            co_await nextEmission(&m_never, &Notifier::fired);
+        }
+        co_return outcome;
+    }
+
+private:
+    std::unique_ptr<Transport> m_demo;
+    Notifier m_never;
+};
+
+std::unique_ptr<AppContext> demoProgram(const QDir& folder, bool holdCreated) {
     AppContext::Parts parts;
     parts.settings = BuildSettings::resolve(QStringLiteral("production"),
                                             QStringLiteral("https://api.service.test"), QString(),
@@ -78,6 +99,8 @@ std::unique_ptr<AppContext> demoProgram(const QDir& folder) {
         std::make_unique<FileKeychain>(folder.filePath(QStringLiteral("keychain.json")));
     parts.transport = std::make_unique<demo::DemoTransport>(
         SystemClock::instance(), demo::DemoTransport::Options{.simulateLatency = false});
+    if (holdCreated)
+        parts.transport = std::make_unique<HoldingTransport>(std::move(parts.transport));
     parts.dataFolder = folder.path();
     return std::make_unique<AppContext>(std::move(parts));
 }
@@ -106,7 +129,7 @@ QCoro::Task<> addHerb(DraftStore& draft, QString name, double dosage) {
 
 QCoro::Task<int> runProgram(QString role) {
     const QDir folder(qEnvironmentVariable(folderVariable));
-    const std::unique_ptr<AppContext> program = demoProgram(folder);
+    const std::unique_ptr<AppContext> program = demoProgram(folder, role == u"submit");
     const QStringList tokens{QString(storageKeys::token), QString(storageKeys::refreshToken)};
     co_await program->preferences().secrets().load(tokens);
     const bool signedIn = co_await program->auth().loginWithPassword(QStringLiteral("13800000000"),
@@ -117,7 +140,7 @@ QCoro::Task<int> runProgram(QString role) {
     DraftRecovery& recovery = program->draftRecovery();
     co_await draft.initialize();
 
-    if (role == u"write") {
+    if (role == u"write" || role == u"submit") {
         PatientInfo patient;
         patient.name = QStringLiteral("王小梅");
         patient.gender = QStringLiteral("女");
@@ -136,8 +159,14 @@ QCoro::Task<int> runProgram(QString role) {
         co_await settled(draft);
         if (!QFile::exists(recovery.filePath()))
             co_return 3;
-        say("written " + QJsonDocument(DraftSnapshot::of(draft.state()).toJson())
-                             .toJson(QJsonDocument::Compact));
+        say("written " + QJsonDocument(draft.snapshot().toJson()).toJson(QJsonDocument::Compact));
+        if (role == u"submit") {
+            co_await draft.loadDoctorSignatureHistory();
+            const QList<QJsonObject>& history = draft.state().signatureHistory;
+            const qint64 signature =
+                history.isEmpty() ? 1 : qint64(history.first().value(u"id").toDouble());
+            (void)draft.submitPrescription(signature); // its reply never comes
+        }
         co_await nextEmission(&draft, &DraftStore::destroyed); // until killed
         co_return 0;
     }
@@ -146,16 +175,16 @@ QCoro::Task<int> runProgram(QString role) {
         co_await nextEmission(&recovery, &DraftRecovery::offerChanged);
     if (!recovery.offer())
         co_return 4;
-    say(QStringLiteral("offered %1 %2")
+    say(QStringLiteral("offered %1 %2%3")
             .arg(recovery.offer()->patientName)
             .arg(recovery.offer()->herbCount)
+            .arg(recovery.offer()->submissionStartedAtMs ? QStringLiteral(" marked") : QString())
             .toUtf8());
     const bool restored = co_await recovery.restore();
     if (!restored)
         co_return 5;
     co_await settled(draft);
-    say("restored " +
-        QJsonDocument(DraftSnapshot::of(draft.state()).toJson()).toJson(QJsonDocument::Compact));
+    say("restored " + QJsonDocument(draft.snapshot().toJson()).toJson(QJsonDocument::Compact));
     co_return 0;
 }
 
@@ -211,6 +240,24 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(restored).object(),
                  QJsonDocument::fromJson(written).object());
         QVERIFY(QJsonDocument::fromJson(written).object().value(u"lines").toArray().size() == 2);
+    }
+
+    // Killed while the service creates the order: the next start offers the draft with the
+    // warning that it may already have been submitted.
+    void killedDuringASubmissionOffersItWithAWarning() {
+        QTemporaryDir folder;
+        QProcess* submitter = start(QStringLiteral("submit"), folder.path());
+        QVERIFY2(lineAfter(submitter, "submitting ") == "the order",
+                 submitter->readAllStandardError().constData());
+        submitter->kill();
+        QVERIFY(submitter->waitForFinished(20'000));
+        QCOMPARE(submitter->exitStatus(), QProcess::CrashExit);
+
+        QProcess* restorer = start(QStringLiteral("restore"), folder.path());
+        QCOMPARE(QString::fromUtf8(lineAfter(restorer, "offered ")),
+                 QStringLiteral("王小梅 2 marked"));
+        QVERIFY(restorer->waitForFinished(20'000));
+        QCOMPARE(restorer->exitCode(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "prescription/medicine_editor_fixture.h"
+#include "support/fixed_chooser.h"
 
 #include "core/feedback.h"
 #include "frame/route_table.h"
@@ -87,15 +88,6 @@ struct Screen {
             return;
         QTest::qWait(200); // widgets added a moment ago show on the next turn
         window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
-};
-
-struct FixedChooser : PictureChooser {
-    std::optional<QString> path;
-    int asked = 0;
-    QCoro::Task<std::optional<QString>> choosePicture(QWidget*) override {
-        ++asked;
-        co_return path;
     }
 };
 

@@ -1,4 +1,6 @@
+#include "clinic/records_store.h"
 #include "clinic/views/online_payment_dialog.h"
+#include "clinic/views/records_view.h"
 #include "core/auth/auth_store.h"
 #include "core/feedback.h"
 #include "frame/route_table.h"
@@ -384,6 +386,35 @@ private Q_SLOTS:
         QVERIFY(!dialog->isOpen());
         QCOMPARE(w.draft().state().deliveryPackaging.name, u"精品礼盒"_s);
         QTRY_VERIFY(form->packagingRow()->button()->text().contains(u"¥12.00/单"_s));
+    }
+
+    // The form's dialogs go with it at once, however it goes: none is left over what follows.
+    void dialogsGoWithTheForm() {
+        Workstation w;
+        PrescriptionView* form = w.form();
+        QVERIFY(form);
+        form->openPatient();
+        QTRY_VERIFY(form->patientDialog()->isOpen());
+        form->signatureCard()->openPad(false);
+        const QList<QPointer<QWidget>> dialogs{form->patientDialog(), form->addressDialog(),
+                                               form->packagingDialog(), form->confirmSheet(),
+                                               form->signatureCard()->pad()};
+        delete form;
+        for (const QPointer<QWidget>& dialog : dialogs)
+            QVERIFY(dialog.isNull());
+    }
+
+    // After an unknown outcome the records open narrowed to the patient.
+    void recordsOpenForThePatient() {
+        Workstation w;
+        PrescriptionView* form = w.form();
+        QVERIFY(form);
+        form->steps().openRecords(u"林晓"_s);
+        QTRY_COMPARE(w.router.current().name(), routeNames::records);
+        RecordsView* records = nullptr;
+        QTRY_VERIFY((records = w.shown<RecordsView>()));
+        QCOMPARE(records->searchField()->text(), u"林晓"_s);
+        QTRY_COMPARE(w.ctx.app().records().keyword(), std::optional<QString>(u"林晓"_s));
     }
 
     // Leaving for another page and coming back opens the form again (the signature goes);

@@ -5,6 +5,7 @@
 #include "prescription/views/recognition_confirm_dialog.h"
 #include "prescription/views/recognition_progress_overlay.h"
 #include "settings/address_fixtures.h"
+#include "support/fixed_chooser.h"
 #include "support/test_context.h"
 
 #include <QFileDialog>
@@ -26,12 +27,6 @@ using namespace hc::test;
 namespace {
 
 const QString ocrPath = QStringLiteral("/ocr-proxy/chat");
-
-// A chooser that hands over a prepared file, or cancels.
-struct FixedChooser : PictureChooser {
-    std::optional<QString> path;
-    QCoro::Task<std::optional<QString>> choosePicture(QWidget*) override { co_return path; }
-};
 
 // The import a confirmation goes to, answered by the test: refused until told otherwise.
 struct ScriptedImport {

@@ -139,6 +139,17 @@ private Q_SLOTS:
         QVERIFY(!s.ctx.preferences().get(QStringLiteral("close_behavior")));
     }
 
+    // The page goes (navigation, an ended session) while its dialog is open: the dialog goes too.
+    void closeDialogGoesWithThePage() {
+        FakeScreen s;
+        SettingsView* page = openLoaded(s, 1.0);
+        Q_EMIT page->entry(QStringLiteral("关闭按钮行为"))->activated();
+        QPointer<CloseButtonDialog> dialog = page->closeDialog();
+        QTRY_VERIFY(dialog->isOpen());
+        delete page;
+        QVERIFY(!dialog);
+    }
+
     // The check by hand runs on the program's update store: a newer version on offer opens
     // the prompt, anything else is told as a notice.
     void manualUpdateCheck_data() {

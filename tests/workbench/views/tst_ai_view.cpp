@@ -10,11 +10,18 @@
 #include "ui/theme.h"
 #include "ui/view_context.h"
 #include "workbench/assistant_draft_fill.h"
+#include "workbench/assistant_services.h"
 #include "workbench/chat_conversation.h"
+#include "workbench/constitution_assessment.h"
 #include "workbench/views/ai_view.h"
 #include "workbench/views/chat_composer.h"
+#include "workbench/views/chat_history_dialog.h"
 #include "workbench/views/chat_message_list.h"
 #include "workbench/views/chat_message_widget.h"
+#include "workbench/views/constitution_history_dialog.h"
+#include "workbench/views/constitution_panel.h"
+#include "workbench/views/constitution_report_view.h"
+#include "workbench/views/constitution_supplement_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,6 +78,11 @@ ChatMessage assistantMessage(const QString& text, AssistantResponse::Type type, 
     if (withDraft)
         message.response->prescriptionDraft = QJsonObject{{QStringLiteral("doses"), 7}};
     return message;
+}
+
+QCoro::Task<std::optional<ChatSessionPage>> savedConversations(AiChatHistoryService& history) {
+    const Result<ChatSessionPage> page = co_await history.getSessions();
+    co_return page ? std::optional<ChatSessionPage>(page.value()) : std::nullopt;
 }
 
 } // namespace
@@ -188,8 +200,76 @@ private Q_SLOTS:
         page.ctx.preferences().set(demo::switchKeys::slow, QStringLiteral("1"));
         QCoro::Task<> turn = page.screen->conversation().send(QStringLiteral("开个黄连阿胶汤"));
         delete page.screen;
+        page.ctx.preferences().remove(demo::switchKeys::slow); // the model's answer was slow
         QCoro::waitFor(std::move(turn));
+        QTRY_COMPARE(page.ctx.app().assistant().turns.running(), 0);
         QVERIFY(page.ctx.app().prescription().state().selectedMedicines.isEmpty());
+    }
+
+    // The page closes (here: the doctor signs out, or "立即开方" opens the form) while a turn is
+    // still being answered: the turn is still saved to the doctor's conversations.
+    void turnIsSavedAfterThePageCloses() {
+        Page page;
+        const QString question = QStringLiteral("帮我分析失眠多梦、心烦易怒的辨证思路");
+        page.ctx.preferences().set(demo::switchKeys::slow, QStringLiteral("1"));
+        QCoro::Task<> turn = page.screen->conversation().send(question);
+        delete page.screen;
+        page.ctx.preferences().remove(demo::switchKeys::slow); // only the answer was slow
+        QCoro::waitFor(std::move(turn));
+        QTRY_COMPARE(page.ctx.app().assistant().turns.running(), 0);
+        const std::optional<ChatSessionPage> saved =
+            QCoro::waitFor(savedConversations(page.ctx.app().assistant().history));
+        QVERIFY(saved);
+        QCOMPARE(saved->total, 3); // beside the demo's two earlier conversations
+        QCOMPARE(saved->items.first().title, question);
+    }
+
+    // Constitution names come from the model; the chart reads its labels as rich text.
+    void constitutionNamesAreChartedAsText() {
+        ConstitutionReportView view;
+        ConstitutionReport report;
+        report.primaryConstitution.type = QStringLiteral("<b>阴虚质</b>");
+        report.primaryConstitution.confidence = 4;
+        ConstitutionType secondary;
+        secondary.type = QStringLiteral("气虚&血瘀");
+        secondary.confidence = 2;
+        report.secondaryConstitution = secondary;
+        view.setReport(report);
+        QCOMPARE(view.chartLabels(), (QStringList{QStringLiteral("气虚&amp;血瘀"),
+                                                  QStringLiteral("&lt;b&gt;阴虚质&lt;/b&gt;")}));
+    }
+
+    // The dialogs the page opened over the window go with it.
+    void dialogsGoWithThePage_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("chat history") << QStringLiteral("chat history");
+        QTest::newRow("assessment history") << QStringLiteral("assessment history");
+        QTest::newRow("supplement") << QStringLiteral("supplement");
+    }
+    void dialogsGoWithThePage() {
+        QFETCH(QString, dialog);
+        Page page;
+        ConstitutionPanel* panel = page.screen->assessment();
+        QPointer<BaseModal> opened;
+        if (dialog == QStringLiteral("chat history")) {
+            page.screen->historyButton()->click();
+            opened = page.screen->historyDialog();
+        } else if (dialog == QStringLiteral("assessment history")) {
+            page.screen->assessmentHistoryButton()->click();
+            opened = panel->historyDialog();
+        } else {
+            page.screen->assessmentTab()->click();
+            QCoro::waitFor(
+                panel->assessment().start(QStringLiteral("近两月失眠多梦，口干心烦"), QString()));
+            QVERIFY(panel->assessment().question());
+            panel->supplementButton()->click();
+            opened = panel->supplementDialog();
+        }
+        QVERIFY(opened);
+        QTRY_VERIFY(opened->isOpen());
+        delete page.screen;
+        QVERIFY(!opened);
+        QCoreApplication::processEvents();
     }
 
     void draftButtonOpensThePrescriptionForm() {

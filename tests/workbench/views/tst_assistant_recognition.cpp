@@ -11,6 +11,7 @@
 #include "prescription/views/recognition_progress_overlay.h"
 #include "shell/commands/shell_commands.h"
 #include "support/demo_context.h"
+#include "support/fixed_chooser.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
 #include "workbench/assistant_draft_fill.h"
@@ -32,11 +33,6 @@ using namespace hc;
 using namespace hc::test;
 
 namespace {
-
-struct FixedChooser : PictureChooser {
-    std::optional<QString> path;
-    QCoro::Task<std::optional<QString>> choosePicture(QWidget*) override { co_return path; }
-};
 
 // The assistant page on the demo backend, in a window of its own, with a picture to choose and
 // the confirmations answered by the test.
