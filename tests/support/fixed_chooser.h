@@ -12,7 +12,8 @@ struct FixedChooser : PictureChooser {
     int asked = 0;
     QCoro::Task<std::optional<QString>> choosePicture(QWidget*) override {
         ++asked;
-        co_return path;
+        // A copy: the task's promise moves from what it is handed, which would empty `path`.
+        co_return std::optional<QString>(path);
     }
 };
 

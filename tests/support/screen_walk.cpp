@@ -11,11 +11,11 @@
 #include "prescription/medicine_editor.h"
 #include "prescription/views/detail_advice_picker.h"
 #include "prescription/views/detail_editor_view.h"
-#include "prescription/views/dosage_dialog.h"
 #include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/phrase_templates_view.h"
 #include "prescription/views/prescription_templates_view.h"
 #include "prescription/views/prescription_view.h"
+#include "prescription/views/selected_herbs_card.h"
 #include "prescription/views/signature_card.h"
 #include "settings/views/address_management_view.h"
 #include "settings/views/close_button_dialog.h"
@@ -118,7 +118,8 @@ bool dosage(Workstation& w) {
     if (!w.waitUntil([&editor] { return !editor.searching() && !editor.results().isEmpty(); }))
         return false;
     editor.addHit(editor.results().first());
-    view->dosageDialog()->openFor(editor.lines().last().key);
+    // As a click on the line's dosage asks for it.
+    Q_EMIT view->selectedCard()->dosageDialogRequested(editor.lines().last().key);
     return opened<BaseModal>(w);
 }
 

@@ -85,7 +85,8 @@ Workstation::~Workstation() {
     // program they belong to still stands, as at a real exit.
     m_window.reset();
     m_replies->release();
-    QTest::qWaitFor([this] { return m_replies->waiting() == 0; }, 5000);
+    // Best effort: a reply still held after this is dropped with the transport.
+    (void)QTest::qWaitFor([this] { return m_replies->waiting() == 0; }, 5000);
     QTest::qWait(50);
 }
 
