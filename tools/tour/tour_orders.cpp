@@ -133,7 +133,9 @@ void continuePayment(TourDriver& d, OrderDetailView* view) {
     OnlinePaymentDialog* dialog = nullptr;
     d.waitUntil(
         [&] {
-            for (OnlinePaymentDialog* candidate : d.window()->findChildren<OnlinePaymentDialog*>())
+            // Over the window the screen sits in.
+            for (OnlinePaymentDialog* candidate :
+                 view->window()->findChildren<OnlinePaymentDialog*>())
                 if (candidate->isOpen())
                     dialog = candidate;
             return dialog != nullptr;
