@@ -154,6 +154,8 @@ MedicineEditorView::MedicineEditorView(const ViewContext& context, const RouteLo
     loadCoefficient();
 }
 
+MedicineEditorView::~MedicineEditorView() = default;
+
 void MedicineEditorView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_focused)

@@ -36,6 +36,7 @@ class MedicineEditorView : public QWidget {
 public:
     MedicineEditorView(const ViewContext& context, const RouteLocation& location,
                        QWidget* parent = nullptr);
+    ~MedicineEditorView() override;
 
     MedicineEditor& editor() const { return *m_editor; }
     MedicineSearchCard* searchCard() const { return m_search; }
