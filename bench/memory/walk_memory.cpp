@@ -45,6 +45,8 @@ int main(int argc, char* argv[]) {
             }
             QTest::qWait(50);
             hc::test::leave(station);
+            // What was closed finishes before the next point, as at a doctor's pace.
+            QTest::qWait(250);
         }
         station.go(hc::routeNames::workbench);
         // Deferred deletions and the image cache settle before the reading.
