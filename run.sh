@@ -6,7 +6,8 @@ bash scripts/install-deps.sh
 
 build=build/demo
 launcher=()
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# The sloppiness lets ccache cache files compiled with a precompiled header.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHC_DEMO_MODE=true "${launcher[@]}"
 

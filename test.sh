@@ -6,9 +6,11 @@ bash scripts/install-deps.sh
 
 build=build/test
 launcher=()
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# The sloppiness lets ccache cache files compiled with a precompiled header.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHC_SANITIZE=ON -DHC_DEMO_MODE=true "${launcher[@]}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHC_SANITIZE=ON -DHC_DEMO_MODE=true \
+  -DHC_SHARED_LIBS=ON "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai

@@ -8,6 +8,10 @@ if(HC_DEMO_MODE STREQUAL "true")
   set(hc_demo_build TRUE)
 endif()
 
+if(hc_library_type STREQUAL "SHARED")
+  # The package installs the program alone; it holds its libraries only when they are static.
+  install(CODE "message(FATAL_ERROR \"Install or package a build without HC_SHARED_LIBS\")")
+endif()
 install(TARGETS hechuan-doctor RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 if(hc_print_fonts)
   install(FILES ${hc_print_fonts} DESTINATION "${CMAKE_INSTALL_DATADIR}/hechuan-doctor/fonts")

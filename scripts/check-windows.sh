@@ -48,9 +48,10 @@ for name in files:
         if skip:
             skip = False
             continue
-        if word in ("-o", "-MF", "-MT", "-MQ"):
+        # The precompiled header is the Linux compiler's; each file must stand on its own includes.
+        if word in ("-o", "-MF", "-MT", "-MQ", "-include"):
             skip = True
-        elif word in ("-c", "-g", "-fPIC", "-MD", "-MMD", source, entry["file"]) or word.startswith(("-fsanitize", "-fno-sanitize")):
+        elif word in ("-c", "-g", "-fPIC", "-MD", "-MMD", "-Winvalid-pch", source, entry["file"]) or word.startswith(("-fsanitize", "-fno-sanitize")):
             pass
         else:
             flags.append(word)
