@@ -30,9 +30,10 @@ QFont sheetFont(int pixelSize, bool bold) {
                          QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
                          QStringLiteral("Microsoft YaHei"),  QStringLiteral("PingFang SC")};
     // The program's own print fonts come first where they exist: the text layer of a PDF made
-    // with them names the ideographs themselves.
-    if (!sheetPrintFamily().isEmpty())
-        families.prepend(sheetPrintFamily());
+    // with them names the ideographs themselves. The sheet being built holds them.
+    const QString& printFamily = holdPrintFonts()->family();
+    if (!printFamily.isEmpty())
+        families.prepend(printFamily);
     QFont font;
     font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
@@ -142,7 +143,7 @@ QList<SheetPage> paginateSheet(const QList<SheetBlock>& blocks, double pageHeigh
 }
 
 SheetLayout::SheetLayout(const SheetContent& content, SheetPaper paper)
-    : m_paper(paper),
+    : m_printFonts(holdPrintFonts()), m_paper(paper),
       m_width((paperProfile(paper).widthMm - 2 * paperProfile(paper).marginMm) * pointsPerMm) {
     addHeader(content);
     addSummary(content);

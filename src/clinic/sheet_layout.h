@@ -21,6 +21,8 @@ class QTextLayout;
 // preview, the PDF file and pictures.
 namespace hc {
 
+class PrintFonts;
+
 enum class SheetPaper { A4, A5 };
 
 // Anything but "a5" is A4.
@@ -108,6 +110,8 @@ private:
     void addFooter(const SheetContent& content);
     void addRule(const QString& name, double gapAbove);
 
+    // First in, last out: the text below is laid out and drawn with these fonts.
+    std::shared_ptr<const PrintFonts> m_printFonts;
     SheetPaper m_paper;
     double m_width;
     QList<SheetBlock> m_blocks;

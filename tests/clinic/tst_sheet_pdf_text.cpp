@@ -1,8 +1,10 @@
 #include "clinic/order_detail.h"
 #include "clinic/prescription_sheet.h"
+#include "clinic/sheet_fonts.h"
 #include "clinic/sheet_layout.h"
 #include "core/clock.h"
 
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -75,6 +77,26 @@ private Q_SLOTS:
              {u"处方笺"_s, u"服用方式"_s, u"女"_s, u"方心怡"_s, u"水煎服，日一剂"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u" missing from:\n"_s + text));
         QCOMPARE(radicalsIn(text), QString());
+    }
+
+    // The print faces are some 30 MB of outlines: registered while a sheet needs them, shared by
+    // the sheets alive, and taken out again with the last one.
+    void printFontsAreHeldOnlyWhileASheetIs() {
+        QString family;
+        {
+            const SheetLayout a4(buildSheetContent(sheetOrder(), QDate(2025, 1, 2)),
+                                 SheetPaper::A4);
+            family = holdPrintFonts()->family();
+            QVERIFY2(!family.isEmpty(), "the build makes the print fonts");
+            QVERIFY(QFontDatabase::families().contains(family));
+            {
+                const SheetLayout a5(buildSheetContent(sheetOrder(), QDate(2025, 1, 2)),
+                                     SheetPaper::A5);
+                QCOMPARE(holdPrintFonts()->family(), family);
+            }
+            QVERIFY(QFontDatabase::families().contains(family));
+        }
+        QVERIFY(!QFontDatabase::families().contains(family));
     }
 };
 
