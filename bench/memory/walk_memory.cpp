@@ -2,7 +2,9 @@
 // walked through every screen and every dialog it opens, ten rounds. Prints the program's resident
 // memory after rounds 1, 2 and 10; a leak per visit shows as growth from round 2 on.
 //
-//   walk_memory [rounds]        default 10 rounds
+//   walk_memory [rounds] [--points]   default 10 rounds; --points also prints the memory after
+//                                     each point of the first round, to find what holds it
+#include "core/memory_release.h"
 #include "support/screen_walk.h"
 #include "support/workstation.h"
 
@@ -28,8 +30,17 @@ double residentMiB() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // As the program starts.
+    hc::returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 10;
+    int rounds = 10;
+    bool eachPoint = false;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        if (argument == u"--points")
+            eachPoint = true;
+        else
+            rounds = std::max(2, argument.toInt());
+    }
     hc::test::Workstation station;
     if (!station.signIn()) {
         std::fprintf(stderr, "signing in failed\n");
@@ -47,10 +58,13 @@ int main(int argc, char* argv[]) {
             hc::test::leave(station);
             // What was closed finishes before the next point, as at a doctor's pace.
             QTest::qWait(250);
+            if (eachPoint && round == 1)
+                std::printf("  %-24s %.1f MiB\n", qPrintable(point.name), residentMiB());
         }
         station.go(hc::routeNames::workbench);
-        // Deferred deletions and the image cache settle before the reading.
-        QTest::qWait(300);
+        // Read as the doctor finds it after a moment on the screen: deferred deletions and the
+        // image cache have settled, and what the walk freed went back a second after the move.
+        QTest::qWait(1500);
         if (round == 1 || round == 2 || round == rounds)
             std::printf("after round %d: %.1f MiB\n", round, residentMiB());
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include "core/app_identity.h"
 #include "core/build_settings.h"
 #include "core/feedback.h"
+#include "core/memory_release.h"
 #include "frame/router.h"
 #include "frame/views/app_root.h"
 #include "frame/views/view_registry.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[]) {
     if (const auto answer = informationRequest(rawArguments(argc, argv), BuildSettings::current()))
         return print(*answer);
 
+    returnLargeBlocksWhenFreed();
     // Crisp at 125 % and 150 %: fractional scale factors are used as they are.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

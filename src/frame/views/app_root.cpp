@@ -1,5 +1,6 @@
 #include "frame/views/app_root.h"
 
+#include "core/memory_release.h"
 #include "frame/input_filter.h"
 #include "frame/router.h"
 #include "frame/views/feedback_host.h"
@@ -73,6 +74,8 @@ void AppRoot::showRoute(const RouteLocation& location) {
     // The stack raises the screen it shows; the notices, dialogs and busy overlay stay above it.
     OverlayWidget::restack(this);
     revealSoon();
+    // What the screen left behind is deleted by now when the release runs.
+    releaseFreedMemorySoon();
 }
 
 void AppRoot::revealSoon() {
