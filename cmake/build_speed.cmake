@@ -1,14 +1,6 @@
 # What keeps the build fast on a 2-core machine, where a cold build of the test build is mostly
 # parsing the same Qt headers in every file and linking a hundred test programs.
-#
-# Precompiled headers: the Qt, QCoro and standard headers that most files include are parsed once
-# per library (and once for all test programs) instead of once per file. Only outside headers go
-# in: a change to one of the project's own headers must not rebuild a whole library.
-#
-# A target that reuses another's precompiled header must have the same compile flags and the same
-# Qt modules; the compiler warns (-Winvalid-pch) and parses the headers itself when they differ.
-# ccache caches files built with them only with CCACHE_SLOPPINESS=pch_defines,time_macros, which
-# run.sh and test.sh set.
+
 # Shared libraries (Linux): every test program links the workstation's libraries. Linked in
 # statically each one is a copy of the whole program with its debug information, some 400 MB
 # written per test in a sanitized build; against shared libraries it is the test alone. test.sh
@@ -27,6 +19,15 @@ function(hc_add_library name)
   set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
 endfunction()
 
+# Precompiled headers: the Qt, QCoro and standard headers that most files include are parsed once
+# per library (and once for all test programs) instead of once per file. Only outside headers go
+# in: a change to one of the project's own headers must not rebuild a whole library.
+#
+# A target that reuses another's precompiled header must have the same compile flags and
+# definitions (Qt Test defines the target's folder: only programs of one folder can share); the
+# compiler warns (-Winvalid-pch) and parses the headers itself when they differ.
+# ccache caches files built with them only with CCACHE_SLOPPINESS=pch_defines,time_macros, which
+# run.sh and test.sh set.
 option(HC_PRECOMPILED_HEADERS "Precompile the Qt, QCoro and standard headers" ON)
 
 set(hc_pch_logic
