@@ -69,6 +69,15 @@ QImage fitted(const QImage& picture, QSize box, qreal dpr) {
     return scaled;
 }
 
+// A stored signature is drawn at three times the size the card shows; the card, kept all day,
+// holds its pictures only as large as it can show them.
+std::optional<QImage> keptPicture(const std::optional<QImage>& picture, qreal dpr) {
+    const QSize largest = signatureLogicalSize * dpr;
+    if (!picture || (picture->width() <= largest.width() && picture->height() <= largest.height()))
+        return picture;
+    return picture->scaled(largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
@@ -290,7 +299,8 @@ void SignatureCard::requestPicture(const QString& address) {
         return;
     if (isDataAddress(address)) { // the picture itself: read here, no fetch
         const auto bytes = decodeDataAddress(address);
-        m_pictures.insert(address, bytes ? pictureFromBytes(*bytes) : std::nullopt);
+        m_pictures.insert(address, keptPicture(bytes ? pictureFromBytes(*bytes) : std::nullopt,
+                                               devicePixelRatioF()));
         return;
     }
     m_loading.insert(address);
@@ -310,7 +320,7 @@ void SignatureCard::requestPicture(const QString& address) {
 
 void SignatureCard::pictureArrived(const QString& address, const std::optional<QImage>& picture) {
     m_loading.remove(address);
-    m_pictures.insert(address, picture);
+    m_pictures.insert(address, keptPicture(picture, devicePixelRatioF()));
     render();
 }
 

@@ -33,6 +33,7 @@ public:
 
     void setPoints(const SignaturePoints& points);
     void setPicture(std::optional<QImage> picture);
+    const std::optional<QImage>& picture() const { return m_picture; }
     // What the preview shows now: "ink", "picture" or "prompt".
     QString showing() const;
 

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 #include "core/auth/auth_store.h"
 #include "prescription/draft_store.h"
+#include "prescription/signature_drawing.h"
 #include "prescription/signature_points.h"
 #include "prescription/views/signature_card.h"
 #include "prescription/views/signature_pad.h"
@@ -161,6 +162,10 @@ private Q_SLOTS:
         QVERIFY(store.state().signaturePoints.isEmpty());
         QVERIFY(store.state().selectedSignatureId.has_value());
         QCOMPARE(card->preview()->showing(), QStringLiteral("picture"));
+        const QSize kept = card->preview()->picture()->size();
+        QVERIFY2(kept.width() <= signatureLogicalSize.width() * card->devicePixelRatioF() &&
+                     kept.height() <= signatureLogicalSize.height() * card->devicePixelRatioF(),
+                 "the card keeps the picture no larger than it shows it");
         QTRY_VERIFY(card->historyEntries().size() == 2 &&
                     card->historyEntries().at(1)->isChecked());
 
