@@ -1,6 +1,7 @@
 #include "core/memory_release.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <chrono>
@@ -20,16 +21,18 @@ void returnLargeBlocksWhenFreed() {
 }
 
 void releaseFreedMemorySoon() {
-#if defined(__GLIBC__)
     static bool pending = false;
-    if (pending || !QCoreApplication::instance())
+    if (pending || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     pending = true;
     QTimer::singleShot(std::chrono::seconds(1), QCoreApplication::instance(), [] {
         pending = false;
+        // What is on screen draws its parts again at its next paint.
+        QPixmapCache::clear();
+#if defined(__GLIBC__)
         malloc_trim(0);
-    });
 #endif
+    });
 }
 
 } // namespace hc
