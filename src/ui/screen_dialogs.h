@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/base_modal.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +22,21 @@ public:
     template <class Dialog> Dialog* keep(Dialog* dialog) {
         m_dialogs.append(QPointer<QWidget>(dialog));
         return dialog;
+    }
+    // For a screen kept all day: the dialog in `slot` is made for one opening and deleted once it
+    // has closed, so that it does not hold its widgets for the rest of the day. The next call
+    // makes a new one, also while the closed one still waits to be deleted.
+    template <class Dialog, class Make> Dialog* forOneOpening(QPointer<Dialog>& slot, Make make) {
+        if (!slot) {
+            Dialog* dialog = keep(make());
+            slot = dialog;
+            QObject::connect(dialog, &BaseModal::closed, dialog, [&slot, dialog] {
+                if (slot == dialog)
+                    slot = nullptr;
+                dialog->deleteLater();
+            });
+        }
+        return slot;
     }
     // Deletes every dialog still open or kept.
     void closeAll();

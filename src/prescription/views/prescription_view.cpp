@@ -218,26 +218,26 @@ void PrescriptionView::onNavigated(const QString& to, const QString& from) {
 
 // ---- the dialogs -----------------------------------------------------------------------------
 
+// The form is kept all day; its dialogs are made for each opening.
+
 PatientDialog* PrescriptionView::patientDialog() {
-    if (!m_patientDialog)
-        m_patientDialog = m_dialogs.keep(
-            new PatientDialog(m_context.app.prescription(), m_context.feedback, window()));
-    return m_patientDialog;
+    return m_dialogs.forOneOpening(m_patientDialog, [this] {
+        return new PatientDialog(m_context.app.prescription(), m_context.feedback, window());
+    });
 }
 
 AddressDialog* PrescriptionView::addressDialog() {
-    if (!m_addressDialog)
-        m_addressDialog = m_dialogs.keep(new AddressDialog(
-            m_context.app.prescription(), *m_clinics, m_context.app.addressService(),
-            m_context.app.regions(), m_context.feedback, window()));
-    return m_addressDialog;
+    return m_dialogs.forOneOpening(m_addressDialog, [this] {
+        return new AddressDialog(m_context.app.prescription(), *m_clinics,
+                                 m_context.app.addressService(), m_context.app.regions(),
+                                 m_context.feedback, window());
+    });
 }
 
 PackagingDialog* PrescriptionView::packagingDialog() {
-    if (!m_packagingDialog)
-        m_packagingDialog = m_dialogs.keep(
-            new PackagingDialog(m_context.app.prescription(), *m_packagings, window()));
-    return m_packagingDialog;
+    return m_dialogs.forOneOpening(m_packagingDialog, [this] {
+        return new PackagingDialog(m_context.app.prescription(), *m_packagings, window());
+    });
 }
 
 ConfirmSheet* PrescriptionView::confirmSheet() {

@@ -197,15 +197,15 @@ void SignatureCard::showEvent(QShowEvent* event) {
 }
 
 SignaturePadDialog* SignatureCard::pad() {
-    if (!m_pad) {
-        m_pad = m_dialogs.keep(new SignaturePadDialog(window()));
-        connect(m_pad, &SignaturePadDialog::confirmed, this, [this](const SignaturePoints& points) {
+    return m_dialogs.forOneOpening(m_pad, [this] {
+        auto* pad = new SignaturePadDialog(window());
+        connect(pad, &SignaturePadDialog::confirmed, this, [this](const SignaturePoints& points) {
             // A new handwritten signature replaces a chosen stored one.
             m_store.setSignaturePoints(points);
             m_store.selectStoredSignature(std::nullopt, std::nullopt);
         });
-    }
-    return m_pad;
+        return pad;
+    });
 }
 
 void SignatureCard::openPad(bool continueWriting) {

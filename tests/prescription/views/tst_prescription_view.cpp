@@ -371,21 +371,46 @@ private Q_SLOTS:
         gone.version = 3;
         w.draft().setDeliveryPackaging(gone);
         form->packagingRow()->button()->click();
-        PackagingDialog* dialog = form->packagingDialog();
+        QPointer<PackagingDialog> dialog = form->packagingDialog();
         QTRY_VERIFY(dialog->isOpen() && !dialog->loading());
         QCOMPARE(dialog->entries().size(), 3);
         QCOMPARE(dialog->notice(), u"原选择“旧礼盒”已变更或停用，请重新选择。"_s);
         w.shoot(u"packaging"_s);
         dialog->closeModal();
         form->packagingRow()->button()->click();
-        QVERIFY(!dialog->isOpen()); // within 250 ms of the last opening
+        QTRY_VERIFY(dialog.isNull()); // not opened again within 250 ms of the last opening
         w.ctx.clock().advanceMs(300);
         form->packagingRow()->button()->click();
+        dialog = form->packagingDialog();
         QTRY_VERIFY(dialog->isOpen() && !dialog->loading());
         QTest::keyClick(dialog->entries().at(1), Qt::Key_Space);
         QVERIFY(!dialog->isOpen());
         QCOMPARE(w.draft().state().deliveryPackaging.name, u"精品礼盒"_s);
         QTRY_VERIFY(form->packagingRow()->button()->text().contains(u"¥12.00/单"_s));
+    }
+
+    // The form is kept all day: a dialog it opened is deleted once closed, and an opening right
+    // after a close gets a new dialog that stays.
+    void formDialogsGoOnceClosed() {
+        Workstation w;
+        PrescriptionView* form = w.form();
+        QVERIFY(form);
+        form->openPatient();
+        QPointer<PatientDialog> first = form->patientDialog();
+        QTRY_VERIFY(first->isOpen());
+        first->closeModal();
+        form->openPatient(); // before the closed one is deleted
+        QPointer<PatientDialog> second = form->patientDialog();
+        QVERIFY(second != first);
+        QTRY_VERIFY(first.isNull());
+        QTest::qWait(50);
+        QVERIFY(second && second->isOpen());
+
+        form->signatureCard()->openPad(false);
+        QPointer<SignaturePadDialog> pad = form->signatureCard()->pad();
+        QTRY_VERIFY(pad->isVisible());
+        pad->closeModal();
+        QTRY_VERIFY(pad.isNull());
     }
 
     // The form's dialogs go with it at once, however it goes: none is left over what follows.
