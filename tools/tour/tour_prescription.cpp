@@ -67,6 +67,7 @@ void patientDialogs(TourDriver& d, PrescriptionView* form) {
     d.settle(500);
 
     form->openPatient();
+    dialog = form->patientDialog(); // made for this opening: the saved one has gone
     dialog->replaceButton()->click();
     d.settle(600);
     d.shoot(QStringLiteral("dialog-patient-replace"));
