@@ -20,6 +20,8 @@ public:
     ScreenDialogs& operator=(const ScreenDialogs&) = delete;
 
     template <class Dialog> Dialog* keep(Dialog* dialog) {
+        // Those deleted already leave no entry behind: a kept screen makes dialogs all day.
+        m_dialogs.removeIf([](const QPointer<QWidget>& kept) { return kept.isNull(); });
         m_dialogs.append(QPointer<QWidget>(dialog));
         return dialog;
     }

@@ -75,7 +75,7 @@ std::optional<QImage> keptPicture(const std::optional<QImage>& picture, qreal dp
     const QSize largest = signatureLogicalSize * dpr;
     if (!picture || (picture->width() <= largest.width() && picture->height() <= largest.height()))
         return picture;
-    return picture->scaled(largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return fitted(*picture, signatureLogicalSize, dpr);
 }
 
 void repolish(QWidget* widget) {
