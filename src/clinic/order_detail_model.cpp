@@ -297,9 +297,8 @@ QCoro::Task<> OrderDetailModel::startFollowUp() {
         feedback.error(QStringLiteral("复诊数据加载失败: ") + fetched.error());
         co_return;
     }
-    DraftFrameNavigator navigator(feedback, router);
-    const bool opened =
-        co_await drafts.startReorder(navigator, buildReorderData(fetched.value().value_or(shown)));
+    const bool opened = co_await hc::startFollowUp(
+        drafts, feedback, router, self, buildReorderData(fetched.value().value_or(shown)));
     if (opened)
         feedback.success(QStringLiteral("复诊数据已加载，请确认后提交"), 2000);
 }

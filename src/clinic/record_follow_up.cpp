@@ -51,8 +51,8 @@ QCoro::Task<bool> RecordFollowUp::run(QString orderId, std::optional<qint64> rec
     } else if (!fetched.value()) {
         feedback.error(texts.notFound);
     } else {
-        DraftFrameNavigator navigator(feedback, router);
-        opened = co_await drafts.startReorder(navigator, buildReorderData(*fetched.value()));
+        opened = co_await startFollowUp(drafts, feedback, router, self,
+                                        buildReorderData(*fetched.value()));
         if (opened)
             feedback.success(texts.loaded, 2000);
     }

@@ -69,9 +69,9 @@ QCoro::Task<bool> Feedback::askConfirm(ConfirmOptions options) {
 
 QCoro::Task<ConfirmAnswer> Feedback::askChoice(ConfirmOptions options) {
     if (m_confirmOpen || !m_host)
-        co_return ConfirmAnswer::Dismissed;
+        co_return ConfirmAnswer::Withdrawn;
     m_confirmOpen = true;
-    m_confirmAnswer = ConfirmAnswer::Dismissed;
+    m_confirmAnswer = ConfirmAnswer::Withdrawn;
     Q_EMIT confirmRequested(options);
     if (m_confirmOpen) // the host may have answered at once
         co_await nextEmission(&m_confirmSettled, &Notifier::fired);
@@ -84,6 +84,10 @@ void Feedback::answerConfirm(bool confirmed) {
 
 void Feedback::dismissConfirm() {
     settleConfirm(ConfirmAnswer::Dismissed);
+}
+
+void Feedback::withdrawConfirm() {
+    settleConfirm(ConfirmAnswer::Withdrawn);
 }
 
 void Feedback::settleConfirm(ConfirmAnswer answer) {
@@ -140,7 +144,7 @@ void Feedback::attachHost(QObject* host) {
         return;
     connect(host, &QObject::destroyed, this, [this] {
         m_host = nullptr;
-        dismissConfirm();
+        withdrawConfirm();
     });
 }
 

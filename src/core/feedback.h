@@ -18,9 +18,10 @@ struct Notice {
 };
 
 enum class ConfirmTone { Primary, Danger };
-// How a confirmation ended: the confirm button, the cancel button, or closed without a choice
-// (its close button, Escape, the backdrop, the window going).
-enum class ConfirmAnswer { Confirmed, Declined, Dismissed };
+// How a confirmation ended: the doctor's confirm or cancel button, the doctor closing it without a
+// choice (its close button, Escape, the backdrop), or the program taking it away (the session
+// ended, the window went). Only the first two are the doctor's decision.
+enum class ConfirmAnswer { Confirmed, Declined, Dismissed, Withdrawn };
 enum class ConfirmIcon { Warning, Danger, Info, Logout, Refresh };
 
 struct ConfirmOptions {
@@ -30,7 +31,8 @@ struct ConfirmOptions {
     QString cancelText = QStringLiteral("取消");
     ConfirmTone tone = ConfirmTone::Primary;
     ConfirmIcon icon = ConfirmIcon::Info;
-    bool maskClosable = true; // false: a press beside the dialog or Escape does not close it
+    bool maskClosable = true;     // false: a press beside the dialog or Escape does not close it
+    bool cancelIsDefault = false; // Enter and the first focus go to the cancel button
 };
 
 // The confirmation before removing something: "确认删除", a red "删除" and the given question.
@@ -53,17 +55,20 @@ public:
     void warning(const QString& text, int durationMs = 0);
     void info(const QString& text, int durationMs = 0);
 
-    // True when the doctor confirms, false when they cancel or close the dialog. While one
+    // True when the doctor confirms, false otherwise (cancelled, closed, taken away). While one
     // confirmation is open, another request yields false at once without showing anything.
     QCoro::Task<bool> askConfirm(ConfirmOptions options);
-    // As askConfirm, for a question where closing it without a choice means something else than
-    // the cancel button. Refused (another one open, no host) yields Dismissed.
+    // As askConfirm, for a question where closing it without a choice, or the program taking it
+    // away, means something else than the cancel button. Refused (another one open, no host)
+    // yields Withdrawn.
     QCoro::Task<ConfirmAnswer> askChoice(ConfirmOptions options);
     bool confirmOpen() const { return m_confirmOpen; }
     // The host's answer to the open confirmation.
     void answerConfirm(bool confirmed);
-    // The open confirmation was closed without a choice.
+    // The doctor closed the open confirmation without a choice.
     void dismissConfirm();
+    // The program takes the open confirmation away: nobody answered it.
+    void withdrawConfirm();
 
     // Each showing gets a ticket; hiding with a ticket hides only that showing, so an older
     // piece of work ending cannot take down a newer one's overlay.

@@ -5,7 +5,10 @@
 #include "core/clock.h"
 #include "core/sealed_box.h"
 #include "core/secret_store.h"
+#include "prescription/draft_recovery_marker.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +45,11 @@ DraftRecovery::DraftRecovery(DraftStore& draft, AuthStore& auth, SecretStore& se
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, &DraftRecovery::save);
     connect(&m_draft, &DraftStore::changed, this, &DraftRecovery::onDraftChanged);
-    connect(&m_draft, &DraftStore::submissionStarted, this, &DraftRecovery::onSubmissionStarted);
+    m_draft.setMarkKeeper(
+        [recovery = QPointer<DraftRecovery>(this)] { return !recovery || recovery->keepMark(); });
+    // The tray's and the updater's exits end the event loop without asking the window.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &DraftRecovery::flush);
     connect(&m_auth, &AuthStore::changed, this, &DraftRecovery::onAuthChanged);
     // Registered after the draft store: its reset for the next doctor must not be saved.
     auth.onAccountChange(this, [recovery = QPointer<DraftRecovery>(this)] {
@@ -52,7 +59,9 @@ DraftRecovery::DraftRecovery(DraftStore& draft, AuthStore& auth, SecretStore& se
     onAuthChanged();
 }
 
-DraftRecovery::~DraftRecovery() = default;
+DraftRecovery::~DraftRecovery() {
+    m_draft.setMarkKeeper({});
+}
 
 QString DraftRecovery::serviceOf(const BuildSettings& settings) {
     // A demo build may name the real host, but its drafts hold demo medicine ids.
@@ -87,6 +96,10 @@ QByteArray DraftRecovery::binding() const {
 }
 
 void DraftRecovery::onAuthChanged() {
+    // Signed out, or the token refused: the last edits are written before the account change
+    // callbacks empty the draft.
+    if (!m_auth.isLoggedIn())
+        flush();
     const auto& user = m_auth.currentUser();
     if (!m_auth.isLoggedIn() || !user || (m_doctor && *m_doctor == user->id))
         return;
@@ -99,6 +112,7 @@ QCoro::Task<> DraftRecovery::attach(qint64 doctorId) {
     const quint64 generation = ++m_attachGeneration;
     QPointer<DraftRecovery> self(this);
     sweepUnreadable();
+    OvertakenMarker(m_folder).sweep();
     const SecretStore::ReadAnswer stored = co_await m_secrets.fetchEntry(keyName(), m_keyWaitMs);
     if (!self || generation != m_attachGeneration)
         co_return;
@@ -121,6 +135,7 @@ QCoro::Task<> DraftRecovery::attach(qint64 doctorId) {
             key = fresh;
     }
     if (key.isEmpty()) {
+        m_keyUnreadable = stored.outcome == SecretStore::ReadOutcome::Failed;
         tellSavingOff();
         co_return;
     }
@@ -131,6 +146,8 @@ QCoro::Task<> DraftRecovery::attach(qint64 doctorId) {
         setAside();
         Q_EMIT unreadable();
     }
+    if (saved && !saved->submissionStartedAtMs)
+        saved->submissionStartedAtMs = OvertakenMarker(m_folder).overtook(filePath());
     if (saved) {
         // Offered even over a draft begun meanwhile: the file waits for the doctor's answer.
         m_offer =
@@ -150,6 +167,8 @@ void DraftRecovery::detach() {
     m_saveTimer.stop();
     m_unsavedSince.invalidate();
     m_saving = false;
+    m_keyUnreadable = false;
+    m_writtenDigest.clear();
     // The key of a doctor without a file is not kept.
     if (available() && !m_offered && !QFile::exists(filePath()))
         (void)m_secrets.storeEntry(keyName(), std::nullopt, m_keyWaitMs);
@@ -162,24 +181,25 @@ void DraftRecovery::detach() {
         Q_EMIT offerChanged();
 }
 
-QCoro::Task<bool> DraftRecovery::restore(bool replaceCurrent) {
-    if (!m_offered || (m_draft.hasDraft() && !replaceCurrent))
-        co_return false;
+QCoro::Task<Status> DraftRecovery::restore(bool replaceCurrent) {
+    const Status notOffered = Status::fail(QStringLiteral("没有可恢复的处方"));
+    if (!m_offered)
+        co_return notOffered;
     const quint64 generation = m_attachGeneration;
     QPointer<DraftRecovery> self(this);
     const Status restored = co_await m_draft.restore(*m_offered, replaceCurrent);
     if (!self || generation != m_attachGeneration || !m_offered)
-        co_return false;
+        co_return notOffered;
     if (!restored) {
         qCWarning(lcRecovery) << "draft not restored:" << restored.error();
-        co_return false;
+        co_return restored;
     }
     m_offered.reset();
     m_offer.reset();
     m_saving = true;
     Q_EMIT offerChanged();
     onDraftChanged(Aspect::All);
-    co_return true;
+    co_return okStatus();
 }
 
 void DraftRecovery::discard() {
@@ -220,27 +240,51 @@ void DraftRecovery::onDraftChanged(DraftStore::Aspects aspects) {
     m_saveTimer.start(int(std::clamp<qint64>(left, 0, m_quietMs)));
 }
 
-void DraftRecovery::save() {
+void DraftRecovery::flush() {
+    if (m_saveTimer.isActive())
+        save();
+}
+
+bool DraftRecovery::save() {
     m_saveTimer.stop();
     m_unsavedSince.invalidate();
     if (!m_saving || !available())
-        return;
+        return false;
     if (!m_draft.hasDraft()) {
         removeFile();
-        return;
+        return true;
     }
     const QByteArray plain =
         QJsonDocument(m_draft.snapshot().toJson()).toJson(QJsonDocument::Compact);
+    // What is on disk already is not sealed anew: the file changes only with the draft.
+    const QByteArray digest = QCryptographicHash::hash(plain, QCryptographicHash::Sha256);
+    if (digest == m_writtenDigest && QFileInfo(filePath()).isFile())
+        return true;
     const QByteArray sealed = sealedBox::seal(m_key, plain, binding());
-    if (sealed.isEmpty() || !write(sealed))
+    const bool written = !sealed.isEmpty() && write(sealed);
+    m_writtenDigest = written ? digest : QByteArray();
+    if (!written)
         qCWarning(lcRecovery) << "draft not saved";
+    return written;
 }
 
-void DraftRecovery::onSubmissionStarted() {
+bool DraftRecovery::keepMark() {
     // Written now, with its mark, before anything is sent: killed while the service creates the
     // order, the next start offers it with a warning instead of as a ready draft. A created order
     // resets the draft, and its file goes on the next turn.
-    save();
+    if (m_saving && available())
+        return save();
+    // Nothing of this draft is on disk. A file this run could not read, or the one still offered,
+    // may hold this very prescription, written again: after this it may exist as an order.
+    if (!m_keyUnreadable && !m_offered)
+        return true;
+    if (OvertakenMarker(m_folder).note(m_clock.nowMs()))
+        return true;
+    qCWarning(lcRecovery) << "submission marker not written";
+    // Without a file that it could overtake, nothing is lost.
+    return QDir(m_folder)
+        .entryList({QStringLiteral("*.draft")}, QDir::Files | QDir::Hidden)
+        .isEmpty();
 }
 
 bool DraftRecovery::write(const QByteArray& sealed) {
@@ -257,6 +301,7 @@ bool DraftRecovery::write(const QByteArray& sealed) {
 }
 
 void DraftRecovery::removeFile() {
+    m_writtenDigest.clear();
     const QString path = filePath();
     if (!path.isEmpty())
         QFile::remove(path);

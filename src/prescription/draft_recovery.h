@@ -28,7 +28,10 @@ struct BuildSettings;
 // At sign-in a saved draft is offered; until the offer is answered nothing is saved, so the file
 // is never overwritten without a word. A saved draft that does not open is set aside, reported
 // once and removed after 30 days. Before a submission is sent the draft is written with its
-// submission mark, so that a draft whose order may exist is never offered without saying so.
+// submission mark, so that a draft whose order may exist is never offered without saying so: a
+// mark that cannot be written stops the submission, and a submission sent while nothing is saved
+// leaves a marker that makes every older file come back with the warning. A pending save is
+// written at once when the session ends and when the program quits.
 class DraftRecovery : public QObject {
     Q_OBJECT
 public:
@@ -57,16 +60,18 @@ public:
     bool available() const { return m_doctor.has_value() && !m_key.isEmpty(); }
     const std::optional<Offer>& offer() const { return m_offer; }
     DraftStore& draft() const { return m_draft; }
-    // Fills the draft with the offered one. Over a draft being written it is refused unless the
-    // doctor chose to replace it (replaceCurrent). False without an offer or when refused; the
-    // offer then stays.
-    QCoro::Task<bool> restore(bool replaceCurrent = false);
+    // Fills the draft with the offered one, whole. Over a draft being written it is refused unless
+    // the doctor chose to replace it (replaceCurrent). Fails, with the reason, without an offer
+    // or when refused; the offer and its file then stay as they were.
+    QCoro::Task<Status> restore(bool replaceCurrent = false);
     // The doctor declined the offered draft ("放弃"): its file goes.
     void discard();
     // The doctor ended the draft knowingly (the exit that warned, sign-out): file and key go.
     void forget();
     // The signed-in doctor's file; empty before the key is known.
     QString filePath() const;
+    // Writes a pending save now.
+    void flush();
 
 Q_SIGNALS:
     void offerChanged();
@@ -79,8 +84,8 @@ private:
     void onAuthChanged();
     void detach();
     void onDraftChanged(DraftStore::Aspects aspects);
-    void save();
-    void onSubmissionStarted();
+    bool save();
+    bool keepMark();
     bool write(const QByteArray& sealed);
     void removeFile();
     void setAside();
@@ -106,6 +111,8 @@ private:
     QByteArray m_key;      // known to be in the credential store
     bool m_saving = false; // the key is known and any offer answered
     bool m_toldSavingOff = false;
+    bool m_keyUnreadable = false; // a file of this doctor may exist that this run cannot open
+    QByteArray m_writtenDigest;   // of the draft last written, while its file is this run's
     std::optional<Offer> m_offer;
     std::optional<DraftSnapshot> m_offered;
     quint64 m_attachGeneration = 0;

@@ -67,9 +67,13 @@ QCoro::Task<> DraftRecoveryPrompt::ask() {
         co_await m_feedback.askChoice(recoveryQuestion(*m_recovery.offer(), replaces));
     if (!self)
         co_return;
-    // Closed without a choice, or another doctor signed in meanwhile: asked at the next chance.
-    if (answer == ConfirmAnswer::Dismissed || !m_recovery.offer()) {
+    // Only "恢复" and "放弃" decide. Closed without a choice, taken away by the program (the
+    // session ended) or another doctor signed in meanwhile: asked at the next chance.
+    if (answer == ConfirmAnswer::Dismissed || answer == ConfirmAnswer::Withdrawn ||
+        !m_recovery.offer()) {
         m_asking = false;
+        if (answer == ConfirmAnswer::Dismissed && m_recovery.offer())
+            m_feedback.warning(unkeptWorkText(), unkeptWorkNoticeMs);
         co_return;
     }
     if (answer == ConfirmAnswer::Declined) {
@@ -80,14 +84,21 @@ QCoro::Task<> DraftRecoveryPrompt::ask() {
     // The form first: coming from another page it clears the signature, which the restored draft
     // brings back.
     m_router.push(routeNames::prescription);
-    const bool restored = co_await m_recovery.restore(replaces);
+    const Status restored = co_await m_recovery.restore(replaces);
     if (!self)
         co_return;
     m_asking = false;
     if (restored)
         m_feedback.success(QStringLiteral("已恢复未提交的处方"));
     else if (m_recovery.offer())
-        m_feedback.warning(QStringLiteral("上次未提交的处方暂未恢复，稍后将再次询问"));
+        m_feedback.warning(
+            QStringLiteral("上次未提交的处方暂未恢复：%1。稍后将再次询问").arg(restored.error()),
+            unkeptWorkNoticeMs);
+}
+
+QString unkeptWorkText() {
+    return QStringLiteral("上次未提交的处方尚待处理：选择“恢复”或“放弃”之前，"
+                          "正在填写的处方不会保存到本机");
 }
 
 } // namespace hc

@@ -15,6 +15,11 @@ class Router;
 // its two buttons decide; closing it otherwise leaves the draft for the next chance.
 ConfirmOptions recoveryQuestion(const DraftRecovery::Offer& offer, bool replacesCurrent = false);
 
+// Said when the doctor leaves the question open-ended: until it is answered, the draft being
+// written is not kept on disk (the saved one would be overwritten).
+QString unkeptWorkText();
+inline constexpr int unkeptWorkNoticeMs = 6000;
+
 // Asks the doctor about a saved draft once they are inside the workstation (not over the
 // sign-in), again at the next page while the question was closed without an answer, and tells
 // them when a saved draft could not be read or drafts cannot be kept on this computer.

@@ -19,6 +19,25 @@ template <typename T, typename Same> std::optional<T> findIn(const QList<T>& lis
     return found == list.cend() ? std::nullopt : std::optional<T>(*found);
 }
 
+// Why a kept draft cannot come back whole now. The lists come back empty when they could not be
+// loaded: taken for "nothing offered", the draft would lose its pharmacy and its form, and the
+// stripped draft would be saved over the file that still has them.
+std::optional<QString> restoreRefusal(const DraftState& state, const DraftSnapshot& saved) {
+    if (saved.pharmacy && state.pharmacies.isEmpty())
+        return QStringLiteral("药房列表未能加载");
+    if (!saved.dosageForm)
+        return std::nullopt;
+    if (state.dosageForms.isEmpty())
+        return QStringLiteral("剂型列表未能加载");
+    // A form the service now names otherwise would be replaced by the first one offered.
+    const bool offered =
+        std::any_of(state.dosageForms.cbegin(), state.dosageForms.cend(),
+                    [&](const DosageForm& form) { return form.name == saved.dosageForm->name; });
+    if (!offered)
+        return QStringLiteral("剂型“%1”已不在可选剂型中").arg(saved.dosageForm->name);
+    return std::nullopt;
+}
+
 } // namespace
 
 DraftSnapshot DraftStore::snapshot() const {
@@ -50,12 +69,15 @@ QCoro::Task<Status> DraftStore::restore(DraftSnapshot saved, bool replaceCurrent
         const auto loaded = co_await m_packagings.load();
         if (!self)
             co_return Status::fail(changed);
-        if (loaded)
-            offered = loaded.value();
+        if (!loaded)
+            co_return Status::fail(QStringLiteral("包装列表未能加载"));
+        offered = loaded.value();
     }
     if (account != m_accountGeneration || draft != m_draftGeneration ||
         (hasDraft() && !replaceCurrent))
         co_return Status::fail(changed);
+    if (const auto missing = restoreRefusal(m_state, saved))
+        co_return Status::fail(*missing);
     {
         const SuppressedRecalculation suppressed(*this);
         resetPrescription();

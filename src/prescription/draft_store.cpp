@@ -443,7 +443,15 @@ QCoro::Task<SubmitResult> DraftStore::submitPrescription(qint64 signatureId, QSt
         m_state.submissionStartedAtMs = m_clock.nowMs();
     const std::optional<qint64> mark = m_state.submissionStartedAtMs;
     notify(Aspect::Submission);
-    Q_EMIT submissionStarted();
+    if (m_markKeeper && !m_markKeeper()) {
+        // Unkept, the mark would be missing after a crash: an order that may exist would come
+        // back as a plain unsent draft.
+        m_submitting = false;
+        m_state.submissionStartedAtMs = earlierMark;
+        notify(Aspect::Submission);
+        co_return SubmitResult::failed(
+            QStringLiteral("处方草稿未能保存到本机，为避免重复开方，本次未提交，请稍后重试"));
+    }
     const QPointer<DraftStore> self(this);
     SubmitResult result = co_await m_prescriptions.submitPrescription(
         buildSubmission(m_state, m_decoction, signatureId, paymentMethod));

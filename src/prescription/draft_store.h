@@ -12,6 +12,8 @@
 #include <QFlags>
 #include <QObject>
 
+#include <functional>
+
 namespace hc {
 
 class AuthStore;
@@ -103,7 +105,7 @@ public:
     void resetDosageFormSelection();
     QCoro::Task<Status> applyPrescriptionTemplate(PrescriptionTemplate tpl);
     void recalculatePrescription();
-    // Marks the draft before sending (submissionStarted); a created order resets the draft here,
+    // Marks the draft and has it kept before sending; a created order resets the draft here,
     // whoever waits for the result. A draft whose earlier submission may have created an order is
     // sent again only with resendConfirmed, the doctor's explicit decision.
     QCoro::Task<SubmitResult> submitPrescription(qint64 signatureId,
@@ -121,7 +123,8 @@ public:
     DraftSnapshot snapshot() const;
     // Fills the draft from a kept one with exactly one price calculation. What cannot be taken
     // over as it was is left for the doctor to choose again: a pharmacy no longer offered, a
-    // packaging changed since, a dosage form gone. Refused over a draft being written unless the
+    // packaging changed since. Refused, with the reason, while a list it needs cannot be loaded,
+    // when its dosage form is no longer offered, and over a draft being written unless the
     // doctor chose to replace it.
     QCoro::Task<Status> restore(DraftSnapshot saved, bool replaceCurrent = false);
 
@@ -131,10 +134,12 @@ public:
     // Moves with every change of the signature, so an upload can tell it is still current.
     quint64 signatureRevision() const { return m_signatureRevision; }
 
+    // Called once the draft carries its submission mark and before anything is sent: false when
+    // the marked draft could not be kept, and then nothing is sent.
+    void setMarkKeeper(std::function<bool()> keeper) { m_markKeeper = std::move(keeper); }
+
 Q_SIGNALS:
     void changed(hc::DraftStore::Aspects aspects);
-    // The draft carries its submission mark and nothing has been sent yet.
-    void submissionStarted();
 
 private:
     // While alive, operations that would recalculate do not; the owner starts the one calculation.
@@ -179,6 +184,7 @@ private:
     int m_recalculationSuppressed = 0;
     bool m_submitting = false;
     bool m_addressLocked = false;
+    std::function<bool()> m_markKeeper;
 };
 
 } // namespace hc

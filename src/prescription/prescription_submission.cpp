@@ -35,6 +35,8 @@ ConfirmOptions resendQuestion(qint64 startedAtMs) {
     options.cancelText = QStringLiteral("查看开方记录");
     options.tone = ConfirmTone::Danger;
     options.icon = ConfirmIcon::Warning;
+    // A second order must take a press on the red button, not Enter.
+    options.cancelIsDefault = true;
     return options;
 }
 
@@ -120,6 +122,8 @@ QCoro::Task<> PrescriptionSubmission::run(FormChoices choices, SubmissionSteps& 
                 co_return;
             if (answer != ConfirmAnswer::Confirmed) {
                 flag.release();
+                // Only the doctor's "查看开方记录" leads there; a question the program took away
+                // leads nowhere.
                 if (answer == ConfirmAnswer::Declined)
                     steps.openRecords(patientName(m_store.state()));
                 co_return;

@@ -11,10 +11,12 @@ namespace hc {
 
 namespace {
 
-ConfirmOptions signOutQuestion() {
+ConfirmOptions signOutQuestion(bool hasUnsentDraft) {
     ConfirmOptions options;
     options.title = QStringLiteral("确认退出");
     options.content = QStringLiteral("确定要退出登录吗？");
+    if (hasUnsentDraft)
+        options.content += QStringLiteral("\n退出后，本机保存的未提交处方草稿将被删除。");
     options.confirmText = QStringLiteral("退出登录");
     options.tone = ConfirmTone::Danger;
     options.icon = ConfirmIcon::Logout;
@@ -31,11 +33,14 @@ SessionNavigation::SessionNavigation(AuthStore& auth, ProfileStore& profile, Rou
 
 void SessionNavigation::redirectToLogin() {
     // Several calls may be rejected at once; the doctor sees one notice and one redirect.
-    if (m_redirecting || m_router.current().name() == routeNames::login)
+    // The splash itself goes on to sign-in when the kept sign-in cannot be restored.
+    const QString current = m_router.current().name();
+    if (m_redirecting || current == routeNames::login || current == routeNames::splash)
         return;
     m_redirecting = true;
-    // A question of the ended session has no one left to answer it.
-    m_feedback.answerConfirm(false);
+    // A question of the ended session has no one left to answer it; taking it away is nobody's
+    // answer, and each asker decides what that means.
+    m_feedback.withdrawConfirm();
     m_feedback.warning(QStringLiteral("登录已过期，请重新登录"));
     m_router.replace(routeNames::login);
     m_redirecting = false;
@@ -43,7 +48,8 @@ void SessionNavigation::redirectToLogin() {
 
 QCoro::Task<bool> SessionNavigation::confirmSignOut() {
     QPointer<SessionNavigation> self(this);
-    const bool confirmed = co_await m_feedback.askConfirm(signOutQuestion());
+    const bool hasUnsentDraft = m_unsentDraft && m_unsentDraft();
+    const bool confirmed = co_await m_feedback.askConfirm(signOutQuestion(hasUnsentDraft));
     if (!confirmed || !self)
         co_return false;
     if (m_signOutConfirmed)

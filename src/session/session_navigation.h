@@ -22,6 +22,10 @@ public:
 
     // Asks first; true when the doctor signed out.
     QCoro::Task<bool> confirmSignOut();
+    // True while an unsent draft would be deleted by a confirmed sign-out; the question says so.
+    void setUnsentDraft(std::function<bool()> unsentDraft) {
+        m_unsentDraft = std::move(unsentDraft);
+    }
     // Called once the doctor confirmed the sign-out, before the session ends.
     void setSignOutConfirmed(std::function<void()> confirmed) {
         m_signOutConfirmed = std::move(confirmed);
@@ -35,6 +39,7 @@ private:
     Router& m_router;
     Feedback& m_feedback;
     bool m_redirecting = false;
+    std::function<bool()> m_unsentDraft;
     std::function<void()> m_signOutConfirmed;
 };
 

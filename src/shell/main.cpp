@@ -7,7 +7,6 @@
 #include "frame/views/app_root.h"
 #include "frame/views/view_registry.h"
 #include "prescription/draft_recovery.h"
-#include "prescription/draft_recovery_prompt.h"
 #include "prescription/draft_store.h"
 #include "session/session_navigation.h"
 #include "session/views/session_wiring.h"
@@ -22,7 +21,6 @@
 #include "shell/shell.h"
 #include "shell/single_instance.h"
 #include "shell/updater/updater_commands.h"
-#include "ui/system_desktop_operations.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
 #include "window/app_activity.h"
@@ -109,16 +107,14 @@ int main(int argc, char* argv[]) {
     closeFlow.setDraftDiscarded([recovery = &context->draftRecovery()] { recovery->forget(); });
     AppActivity activity;
     new ActivityFeed(&window, activity);
-    SystemDesktopOperations desktop(&window);
-    ViewContext view{*context, router, feedback, commands, &closeFlow, &activity, &desktop};
+    // No desktop operations of the window's: each screen makes its own, so that a save dialog
+    // goes with the screen that opened it when the session ends.
+    ViewContext view{*context, router, feedback, commands, &closeFlow, &activity, nullptr};
     ViewRegistry registry;
     registerAppViews(registry);
 
     auto* root = new AppRoot(registry, view, closeDialogs);
     view.session = &installSession(*root, view);
-    view.session->setSignOutConfirmed(
-        [recovery = &context->draftRecovery()] { recovery->forget(); });
-    DraftRecoveryPrompt recoveryPrompt(context->draftRecovery(), feedback, router);
     window.setContent(root);
     shell.startRevealFallback();
     root->start();

@@ -65,7 +65,6 @@ ConfirmDialog::ConfirmDialog(QWidget* host) : BaseModal(host) {
 
     m_cancel = new QPushButton;
     m_confirm = new QPushButton;
-    m_confirm->setDefault(true);
     for (QPushButton* b : {m_cancel, m_confirm}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumWidth(88);
@@ -94,8 +93,12 @@ void ConfirmDialog::ask(const ConfirmOptions& options) {
                                           : QStringLiteral("primary"));
     m_confirm->style()->unpolish(m_confirm);
     m_confirm->style()->polish(m_confirm);
+    // Where going on may do harm, Enter must not be the way to it.
+    QPushButton* preferred = options.cancelIsDefault ? m_cancel : m_confirm;
+    m_cancel->setDefault(preferred == m_cancel);
+    m_confirm->setDefault(preferred == m_confirm);
     open();
-    m_confirm->setFocus(Qt::PopupFocusReason);
+    preferred->setFocus(Qt::PopupFocusReason);
 }
 
 } // namespace hc

@@ -154,8 +154,7 @@ QCoro::Task<bool> AssistantDraftFill::loadDraft(QJsonObject draft) {
             data.medical_advice =
                 appendHerbNotes(data.medical_advice.value_or(QString()), matched.value());
             data.items = reorderItems(matched.value());
-            DraftFrameNavigator navigator(feedback, router);
-            opened = co_await drafts.startReorder(navigator, data);
+            opened = co_await startFollowUp(drafts, feedback, router, self, data);
             if (opened)
                 feedback.success(QStringLiteral("AI处方草稿已填充，请核对后提交"));
         }
@@ -215,8 +214,7 @@ QCoro::Task<bool> AssistantDraftFill::fillRecognition(RecognitionResult confirme
             data.medical_advice = appendHerbNotes(confirmed.medicalAdvice.trimmed(), lines.matched);
             data.prescription_notes = QString();
             data.items = reorderItems(lines.matched);
-            DraftFrameNavigator navigator(feedback, router);
-            opened = co_await drafts.startReorder(navigator, data);
+            opened = co_await startFollowUp(drafts, feedback, router, self, data);
             if (opened)
                 feedback.success(QStringLiteral("已导入 %1 味药材，%2 味待核对")
                                      .arg(lines.matched.size())

@@ -6,10 +6,15 @@
 #include "core/storage_keys.h"
 #include "frame/router.h"
 #include "prescription/draft_fixture.h"
+#include "prescription/draft_frame_navigator.h"
 #include "prescription/draft_recovery.h"
 #include "prescription/draft_recovery_prompt.h"
 #include "prescription/draft_store.h"
+#include "prescription/prescription_form_model.h"
+#include "prescription/prescription_submission.h"
 #include "prescription/usage_lines.h"
+#include "session/session_navigation.h"
+#include "settings/profile_store.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -219,6 +224,62 @@ void prepare(Run& run, const QString& which) {
     QTRY_VERIFY(!run.draft().state().isCalculating);
 }
 
+// The workstation's session parts around one run: the router, a feedback host that records each
+// question, the redirect to sign-in and the recovery question.
+struct Desk {
+    Run run;
+    Router router;
+    QObject host;
+    Feedback feedback;
+    SessionNavigation session{run.auth.auth(), run.auth.ctx.app().profile(), router, feedback};
+    DraftRecoveryPrompt prompt{run.recovery, feedback, router};
+    QStringList asked; // the titles of the questions, in order
+
+    Desk(QHash<QString, QString>& vault, const QString& folder) : run(&vault, folder) {
+        feedback.attachHost(&host);
+        QObject::connect(&feedback, &Feedback::confirmRequested,
+                         [this](const ConfirmOptions& question) { asked.append(question.title); });
+        router.setLoginSource([this] { return run.auth.auth().isLoggedIn(); });
+        router.markInitialized();
+        router.replace(routeNames::login);
+    }
+    void signIn(const QString& page = routeNames::workbench) {
+        run.signIn(7);
+        router.replace(page);
+    }
+    // The service refuses the token from now on; the next call finds out.
+    void endSession() {
+        run.transport().on("GET", u"/auth/user-info"_s,
+                           FakeTransport::json(QJsonObject{{u"code"_s, 401}}, 401));
+        QCoro::waitFor(run.auth.auth().refreshUserInfo());
+    }
+    bool atSignIn() const { return router.current().name() == routeNames::login; }
+};
+
+// The screen's dialogs; none of them is reached here, and where the doctor is sent is noted.
+struct NoSteps final : SubmissionSteps {
+    QStringList openedRecords;
+    QCoro::Task<bool> confirmSheet(SheetFigures) override { co_return false; }
+    QCoro::Task<std::optional<qint64>> resolveSignature() override { co_return std::nullopt; }
+    QCoro::Task<bool> payOnline(OnlineCharge) override { co_return false; }
+    QCoro::Task<bool> payByPatient(qint64) override { co_return false; }
+    void openOrder(qint64) override {}
+    void openRecords(QString patientName) override { openedRecords.append(patientName); }
+};
+
+// A follow-up whose packaging the service still offers as it was.
+ReorderData followUpWithPackaging() {
+    ReorderData data = followUp();
+    data.delivery_packaging_id = 1;
+    data.delivery_packaging_version = 1;
+    data.delivery_packaging_name = u"精品礼盒"_s;
+    data.delivery_packaging_fee = 12;
+    return data;
+}
+
+const FakeTransport::Reply serviceFailure =
+    FakeTransport::envelope(QJsonValue(), 500, u"服务异常"_s);
+
 } // namespace
 
 class TestDraftRecovery : public QObject {
@@ -294,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(!again.draft().hasDraft());
         QTest::qWait(30); // nothing is saved while the offer waits
         QVERIFY(QFile::exists(path));
-        QVERIFY(QCoro::waitFor(again.recovery.restore()));
+        QVERIFY(waitForValue(again.recovery.restore()));
         QCOMPARE(again.snapshot(), written);
         QVERIFY(!again.recovery.offer());
     }
@@ -519,12 +580,12 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(fileBytes(path), saved);
 
-        QVERIFY(!QCoro::waitFor(run.recovery.restore()));
+        QVERIFY(!waitForValue(run.recovery.restore()));
         QCOMPARE(run.draft().state().patientInfo->name, u"周文"_s);
         QVERIFY(run.recovery.offer().has_value());
         QCOMPARE(recoveryQuestion(*run.recovery.offer(), true).content.count(u"替换当前"_s), 1);
 
-        QVERIFY(QCoro::waitFor(run.recovery.restore(true)));
+        QVERIFY(waitForValue(run.recovery.restore(true)));
         QCOMPARE(run.draft().state().patientInfo->name, u"王小梅"_s);
         QCOMPARE(run.draft().state().selectedMedicines.size(), 2);
     }
@@ -638,6 +699,7 @@ private Q_SLOTS:
             QTest::qWait(100);
         }
         Run again(&vault, folder.path());
+        scriptPrescribing(again.transport());
         again.signIn(7);
         QTRY_VERIFY(again.recovery.offer().has_value());
         QCOMPARE(again.recovery.offer()->submissionStartedAtMs, started);
@@ -645,7 +707,7 @@ private Q_SLOTS:
         QCOMPARE(question.title, u"恢复可能已提交的处方？"_s);
         QVERIFY(question.content.contains(formatDateTime(QDateTime::fromMSecsSinceEpoch(started))));
         QVERIFY(question.content.contains(u"开方记录"_s));
-        QVERIFY(QCoro::waitFor(again.recovery.restore()));
+        QVERIFY(waitForValue(again.recovery.restore()));
         QCOMPARE(again.draft().state().submissionStartedAtMs, started);
     }
 
@@ -714,7 +776,7 @@ private Q_SLOTS:
         scriptPrescribing(again.transport());
         again.signIn(7);
         QTRY_VERIFY(again.recovery.offer().has_value());
-        QVERIFY(QCoro::waitFor(again.recovery.restore()));
+        QVERIFY(waitForValue(again.recovery.restore()));
         QCoro::waitFor(again.draft().initialize()); // the form opens
         QTRY_VERIFY(!again.draft().state().isCalculating);
         QCOMPARE(again.snapshot(), kept);
@@ -739,6 +801,230 @@ private Q_SLOTS:
             QCOMPARE(restored.submission.value(u"soakwater"_s).toInt(), 600);
         if (which == u"history signature")
             QCOMPARE(draft.selectedSignatureId, 9);
+    }
+
+    // The session ends (the service refuses the token) while a question about the draft is open,
+    // or on the way to it: nobody answered, so nothing is decided. The file stays byte for byte,
+    // nothing is sent, nothing of the session is asked over the sign-in, and the question comes
+    // back after the next sign-in.
+    void sessionEndsAtADraftQuestion_data() {
+        QTest::addColumn<QString>("question");
+        QTest::newRow("restore") << u"恢复上次未提交的处方？"_s;
+        QTest::newRow("resend") << u"这张处方可能已经提交过"_s;
+        QTest::newRow("follow-up replace") << u"替换当前未提交的处方？"_s;
+    }
+    void sessionEndsAtADraftQuestion() {
+        QFETCH(QString, question);
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        if (question == u"恢复上次未提交的处方？")
+            crashedRunOfDoctor7(vault, folder.path());
+        Desk desk(vault, folder.path());
+        DraftStore& draft = desk.run.draft();
+        FakeTransport& transport = desk.run.transport();
+        scriptPrescribing(transport);
+        PrescriptionFormModel form(draft, desk.run.auth.auth(),
+                                   desk.run.auth.ctx.app().priceMultiplier(), desk.feedback);
+        NoSteps steps;
+        const auto ask = [&] {
+            if (question == u"这张处方可能已经提交过")
+                (void)form.submit(steps);
+            else if (question == u"替换当前未提交的处方？")
+                (void)[](DraftStore & d, Desk & k)->QCoro::Task<> {
+                    DraftFrameNavigator navigator(k.feedback, k.router);
+                    co_await d.startReorder(navigator, followUp());
+                }
+            (draft, desk);
+        };
+        desk.signIn(question == u"这张处方可能已经提交过" ? routeNames::prescription
+                                                          : routeNames::workbench);
+        if (question == u"这张处方可能已经提交过") {
+            // Its first submission's outcome stayed unknown.
+            transport.replace("POST", createPath,
+                              FakeTransport::text("<html>502 Bad Gateway</html>", 502));
+            QCoro::waitFor(draft.initialize());
+            prepare(desk.run, u"herbal"_s);
+            draft.setMedicalAdvice(withUsageLines(u"忌生冷"_s, u"水煎服"_s, u"一日两次"_s));
+            draft.selectStoredSignature(9, u"/sig/9.png"_s);
+            QTRY_VERIFY(!draft.state().isCalculating);
+            QVERIFY(waitForValue(draft.submitPrescription(9)).outcomeUnknown);
+            QVERIFY(form.form().ready());
+        } else if (question == u"替换当前未提交的处方？") {
+            desk.run.write();
+            // The session ends on the way to the question, while the lists load.
+            for (const QString& list :
+                 {u"/prescription/pharmacies"_s, u"/prescription/dosage-forms"_s})
+                transport.replace("GET", list,
+                                  FakeTransport::json(QJsonObject{{u"code"_s, 401}}, 401));
+        }
+        QTRY_VERIFY(QFile::exists(desk.run.recovery.filePath()));
+        QTest::qWait(100);
+        const QString path = desk.run.recovery.filePath();
+        const QByteArray saved = fileBytes(path);
+        const bool offered = desk.run.recovery.offer().has_value();
+        const int sent = transport.count("POST", createPath);
+
+        if (question == u"替换当前未提交的处方？") {
+            ask();
+            QTRY_VERIFY(desk.atSignIn());
+        } else {
+            ask();
+            QTRY_COMPARE(desk.asked, QStringList{question});
+            desk.endSession();
+            QVERIFY(desk.atSignIn());
+        }
+        QTest::qWait(100);
+        QVERIFY(!desk.feedback.confirmOpen());
+        QCOMPARE(desk.asked.count(question), question == u"替换当前未提交的处方？" ? 0 : 1);
+        QVERIFY(steps.openedRecords.isEmpty());
+        QCOMPARE(transport.count("POST", createPath), sent);
+        QCOMPARE(fileBytes(path), saved);
+        QCOMPARE(desk.run.recovery.offer().has_value(), offered);
+
+        transport.replace("GET", u"/prescription/pharmacies"_s,
+                          FakeTransport::envelope(
+                              QJsonArray{QJsonObject{{u"id"_s, 2}, {u"name"_s, u"禾川中药房"_s}}}));
+        transport.replace("GET", u"/prescription/dosage-forms"_s,
+                          FakeTransport::envelope(QJsonArray{QJsonObject{{u"name"_s, u"汤剂"_s}}}));
+        desk.signIn(question == u"这张处方可能已经提交过" ? routeNames::prescription
+                                                          : routeNames::workbench);
+        ask();
+        QTRY_COMPARE(desk.asked.count(question), question == u"替换当前未提交的处方？" ? 1 : 2);
+        QCOMPARE(fileBytes(path), saved);
+        desk.feedback.dismissConfirm();
+        QTest::qWait(10);
+    }
+
+    // A restore while a list the draft needs cannot be loaded, or after its form was renamed, is
+    // refused with the reason and the file as it was; once the service answers again the draft
+    // comes back whole and sends what it sent before.
+    void restoreUnderFailures_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pharmacies fail") << u"/prescription/pharmacies"_s << u"药房列表未能加载"_s;
+        QTest::newRow("forms fail") << u"/prescription/dosage-forms"_s << u"剂型列表未能加载"_s;
+        QTest::newRow("packaging fails") << u"/delivery-packaging"_s << u"包装列表未能加载"_s;
+        QTest::newRow("a form renamed") << QString() << u"剂型“汤剂”已不在可选剂型中"_s;
+    }
+    void restoreUnderFailures() {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        QJsonObject kept;
+        Sent original;
+        {
+            Run first(&vault, folder.path());
+            scriptPrescribing(first.transport());
+            first.signIn(7);
+            QCoro::waitFor(first.draft().initialize());
+            QVERIFY(waitForValue(first.draft().fillFromReorderData(followUpWithPackaging())));
+            QTRY_VERIFY(!first.draft().state().isCalculating);
+            QVERIFY(!first.draft().state().packagingNeedsSelection);
+            kept = first.snapshot();
+            original = whatItSends(first);
+            QTest::qWait(100);
+        }
+        Run again(&vault, folder.path());
+        // The first answer fails (or names the form anew); the service answers as before later.
+        if (path.isEmpty())
+            again.transport().on(
+                "GET", u"/prescription/dosage-forms"_s,
+                FakeTransport::envelope(QJsonArray{QJsonObject{{u"name"_s, u"汤剂（代煎）"_s}}}));
+        else
+            again.transport().on("GET", path, serviceFailure);
+        scriptPrescribing(again.transport());
+        again.signIn(7);
+        QTRY_VERIFY(again.recovery.offer().has_value());
+        QDir drafts(folder.path());
+        const QStringList files = drafts.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QByteArray saved = fileBytes(drafts.filePath(files.first()));
+
+        const Status refused = waitForValue(again.recovery.restore());
+        QVERIFY(!refused);
+        QCOMPARE(refused.error(), reason);
+        QVERIFY(!again.draft().hasDraft());
+        QVERIFY(again.recovery.offer().has_value());
+        QTest::qWait(100);
+        QCOMPARE(drafts.entryList(QDir::Files), files);
+        QCOMPARE(fileBytes(drafts.filePath(files.first())), saved);
+        if (path.isEmpty())
+            return; // the form keeps its new name: the doctor decides, asked again
+
+        QVERIFY(waitForValue(again.recovery.restore()));
+        QCoro::waitFor(again.draft().initialize()); // the form opens
+        QTRY_VERIFY(!again.draft().state().isCalculating);
+        QCOMPARE(again.snapshot(), kept);
+        const Sent restored = whatItSends(again);
+        QCOMPARE(restored.calculation, original.calculation);
+        QCOMPARE(restored.submission, original.submission);
+    }
+
+    // Each link of the draft's way to disk that fails is taken for "not kept": a submission mark
+    // that cannot be written stops the submission, and a file older than a submission sent while
+    // nothing could be kept comes back only with the warning.
+    void crashChain_data() {
+        QTest::addColumn<QString>("chain");
+        QTest::newRow("mark not written") << u"mark"_s;
+        QTest::newRow("key unreadable, then submitted") << u"submitted"_s;
+        QTest::newRow("key unreadable, nothing submitted") << u"kept"_s;
+    }
+    void crashChain() {
+        QFETCH(QString, chain);
+        QTemporaryDir folder;
+        QHash<QString, QString> vault;
+        if (chain == u"mark") {
+            Run run(&vault, folder.path());
+            scriptPrescribing(run.transport());
+            run.signIn(7);
+            QCoro::waitFor(run.draft().initialize());
+            prepare(run, u"herbal"_s);
+            const QString path = run.recovery.filePath();
+            QTRY_VERIFY(QFile::exists(path));
+            QTest::qWait(100);
+            // The file can no longer be replaced.
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path));
+            const SubmitResult result = waitForValue(run.draft().submitPrescription(9));
+            QVERIFY(!result.success);
+            QVERIFY(!result.outcomeUnknown);
+            QVERIFY(result.message.contains(u"未提交"_s));
+            QCOMPARE(run.transport().count("POST", createPath), 0);
+            QVERIFY(!run.draft().state().submissionStartedAtMs);
+            QVERIFY(run.draft().hasDraft());
+            return;
+        }
+        const QString path = crashedRunOfDoctor7(vault, folder.path());
+        const QByteArray saved = fileBytes(path);
+        {
+            Run blind(&vault, folder.path(), VaultKeychain::Mode::ReadFails);
+            scriptPrescribing(blind.transport());
+            blind.transport().replace("POST", createPath,
+                                      FakeTransport::envelope(QJsonObject{
+                                          {u"order_id"_s, 501}, {u"prescription_id"_s, 501}}));
+            QSignalSpy off(&blind.recovery, &DraftRecovery::savingUnavailable);
+            blind.signIn(7);
+            QTRY_COMPARE(off.count(), 1);
+            QCoro::waitFor(blind.draft().initialize());
+            prepare(blind, u"herbal"_s);
+            if (chain == u"submitted")
+                QVERIFY(waitForValue(blind.draft().submitPrescription(9)).success);
+            QTest::qWait(50);
+        }
+        QCOMPARE(fileBytes(path), saved);
+        Run next(&vault, folder.path());
+        scriptPrescribing(next.transport());
+        next.signIn(7);
+        QTRY_VERIFY(next.recovery.offer().has_value());
+        QCOMPARE(next.recovery.offer()->submissionStartedAtMs.has_value(), chain == u"submitted");
+        QCOMPARE(recoveryQuestion(*next.recovery.offer()).title,
+                 chain == u"submitted" ? u"恢复可能已提交的处方？"_s : u"恢复上次未提交的处方？"_s);
+        if (chain == u"submitted") {
+            // Restored, it is sent again only on the doctor's decision.
+            QVERIFY(waitForValue(next.recovery.restore()));
+            QVERIFY(next.draft().state().submissionStartedAtMs);
+        }
     }
 };
 

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void rejectedTokenLeadsToSignInOnce() {
         Fixture f;
         QCOMPARE(f.router.current().name(), routeNames::workbench);
+        auto question = f.feedback.askChoice(ConfirmOptions{});
         f.ctx.preferences().set(QStringLiteral("mock_401"), QStringLiteral("profile"));
         auto first = f.ctx.app().profile().fetchProfile();
         auto second = f.ctx.app().profile().fetchProfile();
@@ -49,6 +50,8 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(second));
 
         QCOMPARE(f.router.current().name(), routeNames::login);
+        // Nobody answered the open question: it is taken away, not declined.
+        QCOMPARE(QCoro::waitFor(std::move(question)), ConfirmAnswer::Withdrawn);
         QCOMPARE(f.notices.count(), 1);
         const Notice notice = f.notices.first().at(0).value<Notice>();
         QCOMPARE(notice.kind, NoticeKind::Warning);
@@ -58,14 +61,29 @@ private Q_SLOTS:
         QVERIFY(f.ctx.app().profile().profile());
     }
 
+    // A refused refresh signs the doctor out, and the sign-in screen follows at once: the screens
+    // of the session do not stay up without a doctor until some later call.
+    void refusedRefreshLeadsToSignIn() {
+        Fixture f;
+        f.ctx.preferences().set(QStringLiteral("mock_401"), QStringLiteral("refresh-token"));
+        f.ctx.clock().advanceMs(30LL * 24 * 3600 * 1000);
+        QVERIFY(!QCoro::waitFor(f.ctx.app().auth().manualRefreshToken()));
+        QVERIFY(!f.ctx.app().auth().isLoggedIn());
+        QCOMPARE(f.router.current().name(), routeNames::login);
+    }
+
     void signOutNeedsConfirmation_data() {
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<bool>("unsentDraft");
+        QTest::newRow("confirmed") << true << false;
+        QTest::newRow("cancelled") << false << false;
+        QTest::newRow("confirmed over an unsent draft") << true << true;
     }
     void signOutNeedsConfirmation() {
         QFETCH(bool, confirmed);
+        QFETCH(bool, unsentDraft);
         Fixture f;
+        f.session.setUnsentDraft([unsentDraft] { return unsentDraft; });
         int resets = 0;
         f.ctx.app().auth().onAccountChange(&resets, [&resets] { ++resets; });
         bool stillSignedInWhenTold = false;
@@ -79,7 +97,10 @@ private Q_SLOTS:
         QCOMPARE(asked.count(), 1);
         const auto options = asked.first().at(0).value<ConfirmOptions>();
         QCOMPARE(options.title, QStringLiteral("确认退出"));
-        QCOMPARE(options.content, QStringLiteral("确定要退出登录吗？"));
+        QCOMPARE(options.content,
+                 unsentDraft ? QStringLiteral(
+                                   "确定要退出登录吗？\n退出后，本机保存的未提交处方草稿将被删除。")
+                             : QStringLiteral("确定要退出登录吗？"));
         QCOMPARE(options.confirmText, QStringLiteral("退出登录"));
         QCOMPARE(options.tone, ConfirmTone::Danger);
         f.feedback.answerConfirm(confirmed);

@@ -40,7 +40,8 @@ DelegatePaymentDialog::DelegatePaymentDialog(const ViewContext& context, QWidget
     : BaseModal(host) {
     DesktopOperations* desktop = context.desktop;
     if (!desktop) {
-        m_ownDesktop = std::make_unique<SystemDesktopOperations>(host);
+        // Its save dialog goes with this dialog, and so with the screen that keeps it.
+        m_ownDesktop = std::make_unique<SystemDesktopOperations>(this);
         desktop = m_ownDesktop.get();
     }
     AppActivity* activity = context.activity;

@@ -38,7 +38,8 @@ OnlinePaymentDialog::OnlinePaymentDialog(const ViewContext& context, QWidget* ho
     : BaseModal(host), m_badge(new PaymentBadge) {
     DesktopOperations* desktop = context.desktop;
     if (!desktop) {
-        m_ownDesktop = std::make_unique<SystemDesktopOperations>(host);
+        // Its save dialog goes with this dialog, and so with the screen that keeps it.
+        m_ownDesktop = std::make_unique<SystemDesktopOperations>(this);
         desktop = m_ownDesktop.get();
     }
     m_flow = std::make_unique<OnlinePaymentFlow>(context.app.paymentService(), *desktop,

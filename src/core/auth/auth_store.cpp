@@ -219,8 +219,11 @@ QCoro::Task<bool> AuthStore::startRefresh() {
         co_return true;
     }
     if (result.code == 401 || result.message.contains(QStringLiteral("过期")) ||
-        result.message.contains(QStringLiteral("无效")))
+        result.message.contains(QStringLiteral("无效"))) {
         co_await logout();
+        // Signed out: the screens of the session must not stay up without a doctor.
+        Q_EMIT sessionRejected();
+    }
     co_return false;
 }
 

@@ -82,7 +82,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // The service rejected the token; the frame takes the doctor to sign-in.
+    // The service rejected the token or its refresh; the frame takes the doctor to sign-in.
     void sessionRejected();
 
 private:

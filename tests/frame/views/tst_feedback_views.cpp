@@ -172,29 +172,38 @@ private Q_SLOTS:
         QVERIFY(!dialog->isOpen());
     }
 
-    // Closing a question without a choice is told apart from its cancel button; a question that
-    // must be answered ignores Escape and presses beside it.
+    // Closing a question without a choice is told apart from its cancel button, and both from the
+    // program taking it away; a question that must be answered ignores Escape and presses beside
+    // it; Enter answers with the button the question prefers.
     void choiceThroughTheDialog_data() {
         QTest::addColumn<QString>("press");
         QTest::addColumn<bool>("maskClosable");
+        QTest::addColumn<bool>("cancelIsDefault");
         QTest::addColumn<bool>("stillOpen");
         QTest::addColumn<ConfirmAnswer>("answer");
-        QTest::newRow("confirm") << QStringLiteral("恢复") << true << false
+        QTest::newRow("confirm") << QStringLiteral("恢复") << true << false << false
                                  << ConfirmAnswer::Confirmed;
-        QTest::newRow("cancel") << QStringLiteral("放弃") << true << false
+        QTest::newRow("cancel") << QStringLiteral("放弃") << true << false << false
                                 << ConfirmAnswer::Declined;
-        QTest::newRow("escape") << QStringLiteral("escape") << true << false
+        QTest::newRow("escape") << QStringLiteral("escape") << true << false << false
                                 << ConfirmAnswer::Dismissed;
         QTest::newRow("close button")
-            << QStringLiteral("close") << false << false << ConfirmAnswer::Dismissed;
+            << QStringLiteral("close") << false << false << false << ConfirmAnswer::Dismissed;
         QTest::newRow("escape refused")
-            << QStringLiteral("escape") << false << true << ConfirmAnswer::Dismissed;
+            << QStringLiteral("escape") << false << false << true << ConfirmAnswer::Dismissed;
         QTest::newRow("beside it refused")
-            << QStringLiteral("backdrop") << false << true << ConfirmAnswer::Dismissed;
+            << QStringLiteral("backdrop") << false << false << true << ConfirmAnswer::Dismissed;
+        QTest::newRow("enter") << QStringLiteral("enter") << true << false << false
+                               << ConfirmAnswer::Confirmed;
+        QTest::newRow("enter, the cancel button preferred")
+            << QStringLiteral("enter") << true << true << false << ConfirmAnswer::Declined;
+        QTest::newRow("taken away by the program")
+            << QStringLiteral("program") << false << false << false << ConfirmAnswer::Withdrawn;
     }
     void choiceThroughTheDialog() {
         QFETCH(QString, press);
         QFETCH(bool, maskClosable);
+        QFETCH(bool, cancelIsDefault);
         QFETCH(bool, stillOpen);
         Window w;
         Feedback feedback;
@@ -204,6 +213,7 @@ private Q_SLOTS:
         options.confirmText = QStringLiteral("恢复");
         options.cancelText = QStringLiteral("放弃");
         options.maskClosable = maskClosable;
+        options.cancelIsDefault = cancelIsDefault;
         auto task = feedback.askChoice(options);
         ConfirmDialog* dialog = host->confirmDialog();
         QVERIFY(dialog->isOpen());
@@ -214,6 +224,10 @@ private Q_SLOTS:
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
         else if (press == u"close")
             close->click();
+        else if (press == u"enter")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (press == u"program")
+            feedback.withdrawConfirm();
         else
             for (auto* b : dialog->findChildren<QPushButton*>()) {
                 if (b->text() == press)

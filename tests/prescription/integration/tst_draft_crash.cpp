@@ -180,7 +180,7 @@ QCoro::Task<int> runProgram(QString role) {
             .arg(recovery.offer()->herbCount)
             .arg(recovery.offer()->submissionStartedAtMs ? QStringLiteral(" marked") : QString())
             .toUtf8());
-    const bool restored = co_await recovery.restore();
+    const Status restored = co_await recovery.restore();
     if (!restored)
         co_return 5;
     co_await settled(draft);
