@@ -1,11 +1,13 @@
 // Walks the workstation on the demo backend and ends the session (the token revoked, the next
-// call answers 401) at every screen, dialog and wait; what the old session opened must go with it.
+// call answers 401) at every screen, dialog and wait; what the old session opened must go with it,
+// and the unsent draft on disk, and a saved draft still to be offered, stay as they were.
 #include "support/screen_walk.h"
 #include "support/workstation.h"
 
 #include "core/auth/auth_store.h"
 #include "frame/route_table.h"
 #include "frame/views/notice_area.h"
+#include "prescription/draft_recovery.h"
 #include "shell/main_window.h"
 #include "ui/base_modal.h"
 #include "ui/confirm_dialog.h"
@@ -57,6 +59,19 @@ bool atSignIn(Workstation& w) {
     return w.router().current().name() == routeNames::login;
 }
 
+// The unsent drafts on disk once no save is on its way.
+QHash<QString, QByteArray> settledDrafts(Workstation& w) {
+    QHash<QString, QByteArray> files = w.draftFiles();
+    for (int look = 0; look < 20; ++look) {
+        QTest::qWait(150);
+        const QHash<QString, QByteArray> now = w.draftFiles();
+        if (now == files)
+            break;
+        files = now;
+    }
+    return files;
+}
+
 } // namespace
 
 class TestSessionEndTour : public QObject {
@@ -82,7 +97,10 @@ private Q_SLOTS:
         QFETCH(int, point);
         QFETCH(bool, held);
         const WalkPoint& at = screenWalk().at(point);
-        Workstation w;
+        const auto computer = std::make_shared<Computer>();
+        if (at.savedDraft)
+            leaveDraftBehind(computer);
+        Workstation w(computer);
         QVERIFY(w.signIn());
         if (held) {
             QVERIFY(w.go(at.route, at.params));
@@ -92,18 +110,25 @@ private Q_SLOTS:
         QVERIFY2(visit(w, at) || held, qPrintable(at.name + QStringLiteral(" did not open")));
         w.replies().hold(false);
         ++m_visited;
+        const QHash<QString, QByteArray> drafts = settledDrafts(w);
+        const bool offered = w.app().draftRecovery().offer().has_value();
+        QCOMPARE(offered, at.savedDraft);
 
         w.revokeSession();
         // A call of the session's own, as any screen's next call would be.
         w.app().auth().refreshUserInfo();
         QVERIFY(w.waitUntil([&] { return atSignIn(w); }));
         QTRY_VERIFY2(leftovers(w).isEmpty(), qPrintable(leftovers(w).join(u", ")));
+        QCOMPARE(w.draftFiles(), drafts);
+        QCOMPARE(w.app().draftRecovery().offer().has_value(), offered);
 
         // The replies of the ended session arrive now and change nothing.
         w.replies().release();
         QTest::qWait(200);
         QVERIFY(atSignIn(w));
         QVERIFY2(leftovers(w).isEmpty(), qPrintable(leftovers(w).join(u", ")));
+        QCOMPARE(w.draftFiles(), drafts);
+        QCOMPARE(w.app().draftRecovery().offer().has_value(), offered);
 
         w.restoreService();
         QVERIFY(w.signIn());

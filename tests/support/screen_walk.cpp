@@ -1,16 +1,21 @@
 #include "support/screen_walk.h"
 
+#include "clinic/views/delegate_payment_dialog.h"
 #include "clinic/views/online_payment_dialog.h"
 #include "clinic/views/order_detail_view.h"
 #include "clinic/views/sheet_printer.h"
+#include "demo/demo_switches.h"
 #include "frame/route_table.h"
 #include "mall/mall_catalogue.h"
 #include "mall/views/mall_product_card.h"
 #include "mall/views/mall_product_dialog.h"
 #include "mall/views/mall_view.h"
+#include "prescription/draft_store.h"
 #include "prescription/medicine_editor.h"
+#include "prescription/views/confirm_sheet.h"
 #include "prescription/views/detail_advice_picker.h"
 #include "prescription/views/detail_editor_view.h"
+#include "prescription/views/form_footer.h"
 #include "prescription/views/medicine_editor_view.h"
 #include "prescription/views/phrase_templates_view.h"
 #include "prescription/views/prescription_templates_view.h"
@@ -25,12 +30,16 @@
 #include "support/workstation.h"
 #include "ui/base_modal.h"
 #include "ui/busy_button.h"
+#include "ui/confirm_dialog.h"
 #include "workbench/constitution_assessment.h"
 #include "workbench/views/ai_view.h"
 #include "workbench/views/constitution_panel.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -69,6 +78,149 @@ OrderDetailView* loadedOrder(Workstation& w) {
     if (!view || !w.waitUntil([view] { return view->printButton()->isVisible(); }))
         return nullptr;
     return view;
+}
+
+// The confirmation with this title is open over the window.
+bool questionShown(Workstation& w, const QString& title) {
+    return w.waitUntil(
+        [&] {
+            for (ConfirmDialog* dialog : w.window().findChildren<ConfirmDialog*>()) {
+                if (!dialog->isOpen())
+                    continue;
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    if (label->text() == title)
+                        return true;
+            }
+            return false;
+        },
+        5000);
+}
+
+// The doctor has begun a prescription: a patient in the draft.
+void writeDraft(Workstation& w) {
+    PatientInfo patient;
+    patient.name = QStringLiteral("林晓");
+    patient.gender = QStringLiteral("女");
+    patient.age = 36;
+    patient.phone = QStringLiteral("13912345678");
+    w.app().prescription().setPatientInfo(patient);
+}
+
+bool restoreQuestion(Workstation& w) {
+    return questionShown(w, QStringLiteral("恢复上次未提交的处方？"));
+}
+
+// "复诊" over an unsent draft asks before replacing it.
+bool followUpReplace(Workstation& w) {
+    OrderDetailView* view = loadedOrder(w);
+    if (!view)
+        return false;
+    writeDraft(w);
+    view->followUpButton()->click();
+    return questionShown(w, QStringLiteral("替换当前未提交的处方？"));
+}
+
+// An unpaid order: the doctor pays it, or sends it to the patient.
+bool orderPayment(Workstation& w, bool byPatient) {
+    OrderDetailView* view = loadedOrder(w);
+    if (!view)
+        return false;
+    QPushButton* button = byPatient ? view->patientPayButton() : view->payButton();
+    if (!w.waitUntil([button] { return button->isVisible() && button->isEnabled(); }, 5000))
+        return false;
+    button->click();
+    return opened<BaseModal>(w);
+}
+
+// The patient's payment code saved to a file: the system's save dialog waits for a name.
+bool qrSaveDialog(Workstation& w) {
+    if (!orderPayment(w, true))
+        return false;
+    DelegatePaymentDialog* dialog = nullptr;
+    if (!w.waitUntil([&] {
+            for (DelegatePaymentDialog* d : w.window().findChildren<DelegatePaymentDialog*>())
+                if (d->isOpen() && d->saveButton()->isVisible() && d->saveButton()->isEnabled())
+                    dialog = d;
+            return dialog != nullptr;
+        }))
+        return false;
+    dialog->saveButton()->click();
+    return w.waitUntil(
+        [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QFileDialog*>(top) && top->isVisible())
+                    return true;
+            return false;
+        },
+        5000);
+}
+
+// The form with a prescription ready to submit: the follow-up of an earlier order where there is
+// no draft yet, and a stored signature.
+PrescriptionView* readyForm(Workstation& w) {
+    if (!w.app().prescription().hasDraft()) {
+        OrderDetailView* order =
+            w.go(routeNames::orderDetail, {{QStringLiteral("id"), QStringLiteral("5022")}})
+                ? loadedOrder(w)
+                : nullptr;
+        if (!order)
+            return nullptr;
+        order->followUpButton()->click();
+        if (!w.waitUntil([&w] { return w.router().current().name() == routeNames::prescription; }))
+            return nullptr;
+    } else if (!w.go(routeNames::prescription)) {
+        return nullptr;
+    }
+    PrescriptionView* form = shown<PrescriptionView>(w);
+    if (!form || !w.waitUntil([form] { return form->showsContent(); }) ||
+        !w.waitUntil([form] { return !form->signatureCard()->historyEntries().isEmpty(); }))
+        return nullptr;
+    form->signatureCard()->historyEntries().first()->click();
+    if (!w.waitUntil([form] { return form->payBar()->submitButton()->isEnabled(); }))
+        return nullptr;
+    return form;
+}
+
+// The doctor confirmed the sheet and the order is being created; its reply is held.
+bool heldSubmission(Workstation& w) {
+    PrescriptionView* form = readyForm(w);
+    if (!form)
+        return false;
+    form->payBar()->submitButton()->click();
+    ConfirmSheet* sheet = form->confirmSheet();
+    if (!w.waitUntil([&] { return sheet->isOpen() || w.feedback().confirmOpen(); }))
+        return false;
+    if (!sheet->isOpen()) // the draft already carries a mark: asked first
+        return true;
+    w.replies().hold(true);
+    sheet->confirmButton()->click();
+    return w.waitUntil([&w] { return w.replies().waiting() > 0; });
+}
+
+// A draft whose earlier submission had an unknown outcome, submitted again: asked first.
+bool resendQuestion(Workstation& w) {
+    if (!w.app().prescription().state().submissionStartedAtMs) {
+        PrescriptionView* form = readyForm(w);
+        if (!form)
+            return false;
+        w.app().preferences().set(demo::switchKeys::fail, QStringLiteral("/prescription/create"));
+        form->payBar()->submitButton()->click();
+        ConfirmSheet* sheet = form->confirmSheet();
+        const bool sent = w.waitUntil([&] { return sheet->isOpen(); }) &&
+                          (sheet->confirmButton()->click(), true) && w.waitUntil([&w] {
+                              return w.app().prescription().state().submissionStartedAtMs &&
+                                     !w.app().prescription().state().isCalculating &&
+                                     w.router().current().name() == routeNames::records;
+                          });
+        w.app().preferences().set(demo::switchKeys::fail, QString());
+        if (!sent)
+            return false;
+    }
+    PrescriptionView* form = readyForm(w);
+    if (!form)
+        return false;
+    form->payBar()->submitButton()->click();
+    return questionShown(w, QStringLiteral("这张处方可能已经提交过"));
 }
 
 bool paperChoice(Workstation& w) {
@@ -247,6 +399,7 @@ QList<WalkPoint> buildWalk() {
     using namespace routeNames;
     const RouteParams order{{QStringLiteral("id"), QStringLiteral("5022")}};
     const RouteParams patient{{QStringLiteral("id"), QStringLiteral("1")}};
+    const RouteParams unpaid{{QStringLiteral("id"), QStringLiteral("5013")}};
     const auto sheet = [](PaperDialog::Action action) {
         return [action](Workstation& w) {
             return sheetDialog(w, action);
@@ -259,12 +412,23 @@ QList<WalkPoint> buildWalk() {
     };
     return {
         {QStringLiteral("workbench"), workbench, {}, {}},
+        {QStringLiteral("draft-restore"), workbench, {}, restoreQuestion, true},
         {QStringLiteral("records"), records, {}, {}},
         {QStringLiteral("order"), orderDetail, order, {}},
         {QStringLiteral("order-paper"), orderDetail, order, paperChoice},
         {QStringLiteral("order-print"), orderDetail, order, sheet(PaperDialog::Action::Print)},
         {QStringLiteral("order-preview"), orderDetail, order, sheet(PaperDialog::Action::Preview)},
         {QStringLiteral("order-pdf"), orderDetail, order, sheet(PaperDialog::Action::ExportPdf)},
+        {QStringLiteral("order-follow-up-replace"), orderDetail, order, followUpReplace},
+        {QStringLiteral("order-pay-online"), orderDetail, unpaid,
+         [](Workstation& w) {
+             return orderPayment(w, false);
+         }},
+        {QStringLiteral("order-pay-patient"), orderDetail, unpaid,
+         [](Workstation& w) {
+             return orderPayment(w, true);
+         }},
+        {QStringLiteral("order-pay-patient-save-code"), orderDetail, unpaid, qrSaveDialog},
         {QStringLiteral("patients"), patients, {}, {}},
         {QStringLiteral("patient"), patientDetail, patient, {}},
         {QStringLiteral("prescription"), prescription, {}, {}},
@@ -281,6 +445,8 @@ QList<WalkPoint> buildWalk() {
          {},
          form(&PrescriptionView::openPackaging)},
         {QStringLiteral("prescription-signature"), prescription, {}, signaturePad},
+        {QStringLiteral("prescription-submission-held"), prescription, {}, heldSubmission},
+        {QStringLiteral("prescription-resend"), prescription, {}, resendQuestion},
         {QStringLiteral("medicines"), medicineEditor, {}, {}},
         {QStringLiteral("medicine-dosage"), medicineEditor, {}, dosage},
         {QStringLiteral("recognition-confirm"), medicineEditor, {}, recognitionConfirm},
@@ -320,6 +486,15 @@ bool visit(Workstation& station, const WalkPoint& point) {
     return !point.open || point.open(station);
 }
 
+void leaveDraftBehind(const std::shared_ptr<Computer>& computer) {
+    Workstation run(computer);
+    if (!run.signIn())
+        qWarning("the run before the crash did not sign in");
+    writeDraft(run);
+    if (!run.waitUntil([&run] { return !run.draftFiles().isEmpty(); }))
+        qWarning("the draft of the run before the crash was never written");
+}
+
 void leave(Workstation& station) {
     for (BaseModal* dialog : station.window().findChildren<BaseModal*>())
         if (dialog->isOpen())
@@ -327,6 +502,9 @@ void leave(Workstation& station) {
     for (QDialog* dialog : station.window().findChildren<QDialog*>())
         if (dialog->isVisible())
             dialog->reject();
+    // A question about the draft is closed without a choice.
+    if (station.feedback().confirmOpen())
+        station.feedback().dismissConfirm();
 }
 
 } // namespace hc::test

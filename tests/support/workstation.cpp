@@ -2,31 +2,62 @@
 
 #include "core/auth/auth_store.h"
 #include "core/secret_store.h"
+#include "core/storage_keys.h"
 #include "demo/demo_switches.h"
 #include "frame/views/app_root.h"
+#include "prescription/draft_recovery.h"
 #include "session/views/session_wiring.h"
 #include "shell/app_views.h"
 #include "shell/main_window.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QUrl>
 
 namespace hc::test {
 
 namespace {
 
-// The desktop without its system dialogs: nothing is opened, copied or saved.
-class QuietDesktop final : public DesktopOperations {
+// The computer's credential store, kept in its vault across runs.
+class VaultKeychain final : public KeychainSecretStore {
 public:
-    QCoro::Task<Status> openExternal(QString) override { co_return okStatus(); }
-    QCoro::Task<Status> copyText(QString) override { co_return okStatus(); }
-    QCoro::Task<Result<bool>> savePngImage(QByteArray, QString, QString) override {
-        co_return Result<bool>::ok(false);
+    explicit VaultKeychain(QHash<QString, QString>& vault)
+        : KeychainSecretStore(QStringLiteral("test")), m_vault(vault) {}
+
+protected:
+    QCoro::Task<ReadAnswer> readEntry(QString key) override {
+        const auto found = m_vault.constFind(key);
+        if (found == m_vault.constEnd())
+            co_return ReadAnswer{ReadOutcome::NotFound, {}};
+        co_return ReadAnswer{ReadOutcome::Found, *found};
     }
+    void writeEntry(const QString& key, const std::optional<QString>& value,
+                    std::function<void(bool)> done) override {
+        if (value)
+            m_vault.insert(key, *value);
+        else
+            m_vault.remove(key);
+        done(true);
+    }
+
+private:
+    QHash<QString, QString>& m_vault;
 };
 
-std::unique_ptr<AppContext> demoApp(const QTemporaryDir& dir, HeldReplies*& replies) {
+// Nothing leaves the test for the system's browser.
+class QuietBrowser final : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void open(const QUrl&) {}
+};
+
+std::unique_ptr<AppContext> demoApp(Computer& computer, HeldReplies*& replies) {
+    const QTemporaryDir& dir = computer.dir;
     auto transport = std::make_unique<HeldReplies>(std::make_unique<demo::DemoTransport>(
         SystemClock::instance(), demo::DemoTransport::Options{.simulateLatency = false}));
     replies = transport.get();
@@ -35,7 +66,7 @@ std::unique_ptr<AppContext> demoApp(const QTemporaryDir& dir, HeldReplies*& repl
                                             QStringLiteral("https://api.service.test"), QString(),
                                             QStringLiteral("true"));
     parts.preferenceFile = PreferenceStore::openFile(dir.filePath(QStringLiteral("prefs.ini")));
-    parts.secrets = std::make_unique<MemorySecretStore>();
+    parts.secrets = std::make_unique<VaultKeychain>(computer.vault);
     parts.transport = std::move(transport);
     parts.dataFolder = dir.filePath(QStringLiteral("data"));
     return std::make_unique<AppContext>(std::move(parts));
@@ -62,15 +93,23 @@ void HeldReplies::release() {
     Q_EMIT gate->fired();
 }
 
-Workstation::Workstation()
-    : m_app(demoApp(m_dir, m_replies)),
+Workstation::Workstation(std::shared_ptr<Computer> computer)
+    : m_computer(std::move(computer)), m_app(demoApp(*m_computer, m_replies)),
       m_closeSettings(std::make_unique<CloseSettings>(m_app->preferences())),
       m_closeFlow(std::make_unique<CloseFlow>(*m_closeSettings, m_closeDialogs, m_commands)),
-      m_desktop(std::make_unique<QuietDesktop>()),
-      m_view{*m_app,      m_router,       m_feedback, m_commands, m_closeFlow.get(),
-             &m_activity, m_desktop.get()},
+      // As in the program: each screen makes its own desktop operations and system dialogs.
+      m_view{*m_app, m_router, m_feedback, m_commands, m_closeFlow.get(), &m_activity, nullptr},
       m_window(std::make_unique<MainWindow>()) {
     m_replies->demo().readSwitchesFrom(&m_app->preferences());
+    static QuietBrowser browser;
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
+    // Each change is kept within a moment, so that a test can tell a kept draft from one on its
+    // way.
+    m_app->draftRecovery().setSaveDelays(20, 100);
+    // The credential store is read at start, as the program does once its window is painted.
+    (void)m_app->preferences().secrets().load(
+        {QString(storageKeys::token), QString(storageKeys::refreshToken)});
     theme::apply(*qApp);
     registerAppViews(m_registry);
     m_root = new AppRoot(m_registry, m_view, m_closeDialogs);
@@ -91,13 +130,29 @@ Workstation::~Workstation() {
 }
 
 bool Workstation::signIn() {
-    if (!waitUntil([this] { return m_router.current().name() == routeNames::login; }))
+    const auto at = [this](const QString& name) {
+        return m_router.current().name() == name;
+    };
+    if (!waitUntil([&] { return at(routeNames::login) || at(routeNames::workbench); }))
         return false;
+    if (at(routeNames::workbench) && m_app->auth().isLoggedIn())
+        return true;
     if (!QCoro::waitFor(
             m_app->auth().loginWithSms(QStringLiteral("13800000000"), QStringLiteral("123456"))))
         return false;
     m_router.replacePath(QStringLiteral("/"));
     return waitUntil([this] { return m_router.current().name() == routeNames::workbench; });
+}
+
+QHash<QString, QByteArray> Workstation::draftFiles() const {
+    QHash<QString, QByteArray> files;
+    const QDir folder(m_computer->dir.filePath(QStringLiteral("data/drafts")));
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.draft")}, QDir::Files)) {
+        QFile read(file.filePath());
+        if (read.open(QIODevice::ReadOnly))
+            files.insert(file.fileName(), read.readAll());
+    }
+    return files;
 }
 
 void Workstation::revokeSession() {
@@ -118,3 +173,5 @@ bool Workstation::waitUntil(const std::function<bool()>& condition, int timeoutM
 }
 
 } // namespace hc::test
+
+#include "workstation.moc"

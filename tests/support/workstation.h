@@ -16,6 +16,7 @@
 #include "window/close_flow.h"
 #include "window/close_settings.h"
 
+#include <QHash>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -50,11 +51,19 @@ private:
     int m_waiting = 0;
 };
 
+// What outlives one run of the program on a computer: the data folder (preferences, drafts) and
+// the credential store.
+struct Computer {
+    QTemporaryDir dir;
+    QHash<QString, QString> vault;
+};
+
 // The whole workstation in its real window on the demo backend, wired as the program wires it:
-// the session, the router guard, the kept screens and the window's feedback host.
+// the session, the router guard, the kept screens, the window's feedback host and the unsent
+// draft kept on disk. Runs on the same computer follow one another as restarts do.
 class Workstation {
 public:
-    Workstation();
+    explicit Workstation(std::shared_ptr<Computer> computer = std::make_shared<Computer>());
     ~Workstation();
     Workstation(const Workstation&) = delete;
     Workstation& operator=(const Workstation&) = delete;
@@ -67,8 +76,11 @@ public:
     MainWindow& window() { return *m_window; }
     AppRoot& root() { return *m_root; }
 
-    // Waits for the sign-in screen and signs in with the demo doctor's code.
+    // Signs in with the demo doctor's code at the sign-in screen; true at once when the sign-in
+    // kept from an earlier run was restored.
     bool signIn();
+    // The bytes of each unsent draft on disk, by file name.
+    QHash<QString, QByteArray> draftFiles() const;
     // Makes the service refuse the token from now on and lets the next call find out.
     void revokeSession();
     // The service accepts the token again.
@@ -77,7 +89,7 @@ public:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 private:
-    QTemporaryDir m_dir;
+    std::shared_ptr<Computer> m_computer;
     HeldReplies* m_replies = nullptr;
     std::unique_ptr<AppContext> m_app;
     Router m_router;
@@ -87,7 +99,6 @@ private:
     CloseDialogs m_closeDialogs;
     std::unique_ptr<CloseFlow> m_closeFlow;
     AppActivity m_activity;
-    std::unique_ptr<DesktopOperations> m_desktop;
     ViewContext m_view;
     ViewRegistry m_registry;
     std::unique_ptr<MainWindow> m_window;
