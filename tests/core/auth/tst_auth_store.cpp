@@ -218,9 +218,10 @@ private Q_SLOTS:
         QCOMPARE(f.transport().count("GET", QStringLiteral("/a")), 0);
         QVERIFY(!f.auth().isLoggedIn());
         QVERIFY(!f.hasAnyCredential());
+        // Told at once, so that the sign-in screen does not wait for some later call.
+        QCOMPARE(rejected.count(), 1);
         const ServiceResult next = QCoro::waitFor(f.ctx.app().service().get(QStringLiteral("/b")));
         QCOMPARE(next.code, 401);
-        QCOMPARE(rejected.count(), 1);
     }
 
     void concurrentCallsNearExpiryShareOneRefresh() {
