@@ -206,7 +206,7 @@ private Q_SLOTS:
         writeFile(m_paths.installerPath, previousInstaller);
         makeCommands(0, 0, bound);
         const CommandResult result =
-            invoke(u"download_installer"_s, {{u"url"_s, server.baseUrl() + path}});
+            invoke(u"download_installer"_s, {{u"url"_s, QString(server.baseUrl() + path)}});
         QCOMPARE(answerText(result),
                  downloaded ? m_paths.installerPath
                             : QString(updaterText::downloadFailed +
