@@ -1,6 +1,7 @@
-// Verification of a 200 MiB installer beside a plain read of the same file in the same run: the
-// ratio shows what the checks cost over the disk and page cache themselves.
+// Verification of a 200 MiB signed installer beside a plain read of the same file in the same
+// run: the ratio shows what the checks cost over the disk and page cache themselves.
 
+#include "core/build_settings.h"
 #include "shell/updater/guarded_file.h"
 #include "shell/updater/installer_checks.h"
 #include "shell/updater/installer_fixture.h" // from tests/: the fixture writer
@@ -24,9 +25,13 @@ const QString& installerFile() {
         const QString file = dir.filePath(QStringLiteral("setup.exe"));
         hc::fixture::InstallerShape shape;
         shape.size = installerSize;
+        // Signed with the test key that benchmark builds (demo or development) pin.
+        const QByteArray content =
+            hc::fixture::signedWith(hc::fixture::installer(shape),
+                                    QStringLiteral(HC_TEST_FIXTURES_DIR "/test-signing/publisher"));
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(hc::fixture::installer(shape)) != installerSize)
+        if (content.isEmpty() || !out.open(QIODevice::WriteOnly) ||
+            out.write(content) != content.size())
             qFatal("cannot write the benchmark installer");
         return file;
     }();
@@ -56,6 +61,16 @@ void nsisIntegrity(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * installerSize);
 }
 
+void publisherSignature(benchmark::State& state) {
+    const QList<QByteArray>& pins = hc::BuildSettings::current().installerSigningKeys;
+    for (auto _ : state) {
+        hc::GuardedFile file;
+        if (!file.open(installerFile()).isEmpty() || !hc::verifyInstallerSignature(file, pins))
+            state.SkipWithError("signature check failed");
+    }
+    state.SetBytesProcessed(state.iterations() * installerSize);
+}
+
 void fullVerification(benchmark::State& state) {
     for (auto _ : state) {
         hc::GuardedFile guard;
@@ -69,6 +84,7 @@ void fullVerification(benchmark::State& state) {
 
 BENCHMARK(plainRead)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(nsisIntegrity)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(publisherSignature)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(fullVerification)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char** argv) {

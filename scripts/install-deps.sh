@@ -10,7 +10,7 @@ packages=(
   libgl-dev qcoro-qt6-dev qtkeychain-qt6-dev zlib1g-dev libqrencode-dev libssl-dev
   qt6-image-formats-plugins
   libbenchmark-dev clang libclang-rt-14-dev lld
-  fonts-noto-cjk python3-fonttools poppler-utils xvfb xauth
+  fonts-noto-cjk python3-fonttools poppler-utils xvfb xauth osslsigncode
 )
 for extra in "$@"; do
   case "$extra" in

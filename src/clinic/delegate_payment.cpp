@@ -2,6 +2,7 @@
 
 #include "core/coerce.h"
 #include "core/formats.h"
+#include "core/url.h"
 
 #include <QUrl>
 
@@ -23,23 +24,6 @@ QString unconfirmed() {
     return QStringLiteral("暂时无法确认支付结果，正在继续查询，请勿重复付款");
 }
 } // namespace delegateTexts
-
-namespace {
-
-// An https address with a host, in normalised form; nothing otherwise.
-std::optional<QString> httpsAddress(const QJsonValue& value) {
-    const std::optional<QString> text = toTextOrNull(value);
-    if (!text)
-        return std::nullopt;
-    QUrl url(text->trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().toLower() != u"https" || url.host().isEmpty())
-        return std::nullopt;
-    if (url.path().isEmpty())
-        url.setPath(QStringLiteral("/"));
-    return url.toString(QUrl::FullyEncoded);
-}
-
-} // namespace
 
 Result<DelegateStatus> readDelegateStatus(const QJsonObject& data) {
     if (data.value(u"sync_pending") == QJsonValue(true))

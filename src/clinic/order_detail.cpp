@@ -68,13 +68,13 @@ OrderDetail OrderDetail::fromJson(const QJsonValue& value, const Clock& clock) {
     o.orderNo = toText(r.value(u"order_no"));
     o.prescriptionId = toInt(r.value(u"prescription_id"));
     o.prescriptionNo = toText(r.value(u"prescription_no"));
-    o.patientName = toText(r.value(u"patient_name"));
+    o.patientName = toName(r.value(u"patient_name"));
     o.patientAge = toInt(r.value(u"patient_age"));
     o.patientPhone = toText(r.value(u"patient_phone"));
     o.patientGender = toText(r.value(u"patient_gender"));
     o.symptoms = toText(r.value(u"symptoms"));
     o.syndrome = toText(r.value(u"syndrome"));
-    o.doctorName = toText(r.value(u"doctor_name"));
+    o.doctorName = toName(r.value(u"doctor_name"));
     o.doctorSignatureImageUrl = toTextOrNull(r.value(u"doctor_signature_image_url"));
     o.pharmacyId = toInt(r.value(u"pharmacy_id"));
     o.pharmacyName = toText(r.value(u"pharmacy_name"));

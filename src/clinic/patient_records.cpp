@@ -34,7 +34,7 @@ PatientListItem PatientListItem::fromJson(const QJsonValue& value) {
     const QJsonObject r = asRecord(value);
     PatientListItem item;
     item.id = toInt(r.value(u"id"));
-    item.name = toText(r.value(u"name"));
+    item.name = toName(r.value(u"name"));
     item.gender = toText(r.value(u"gender"));
     item.age = toInt(r.value(u"age"));
     item.phone = toText(r.value(u"phone"));
@@ -50,7 +50,7 @@ PatientDetail PatientDetail::fromJson(const QJsonValue& value) {
     const QJsonObject r = asRecord(value);
     PatientDetail detail;
     detail.id = toInt(r.value(u"id"));
-    detail.name = toText(r.value(u"name"));
+    detail.name = toName(r.value(u"name"));
     detail.gender = toText(r.value(u"gender"));
     detail.age = toInt(r.value(u"age"));
     detail.phone = toText(r.value(u"phone"));

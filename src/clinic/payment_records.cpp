@@ -2,6 +2,7 @@
 
 #include "core/coerce.h"
 #include "core/unanswered_call.h"
+#include "core/url.h"
 
 #include <QJsonObject>
 
@@ -75,7 +76,10 @@ PaymentCreateResult PaymentCreateResult::fromService(const ServiceResult& result
         created.amount = amount.toDouble();
     const QJsonValue paramsValue = data.value(u"payment_params");
     const QJsonObject params = paramsValue.isObject() ? paramsValue.toObject() : QJsonObject();
-    created.payUrl = firstText(params, {u"pay_url", u"payment_url", u"url"});
+    // Opened in the browser: only a secure address, like the patient's payment link.
+    const auto address = firstText(params, {u"pay_url", u"payment_url", u"url"});
+    if (address && httpsAddress(*address))
+        created.payUrl = address;
     created.qrCodeImage = firstText(params, {u"qr_code_image", u"qrCodeImage"});
     return created;
 }

@@ -25,7 +25,7 @@ RecordListItem RecordListItem::fromJson(const QJsonValue& value, const Clock& cl
     RecordListItem item;
     item.id = toInt(r.value(u"id"));
     item.prescriptionNo = toText(r.value(u"prescription_no"));
-    item.patientName = toText(r.value(u"patient_name"));
+    item.patientName = toName(r.value(u"patient_name"));
     item.patientGender = asSent(r, u"patient_gender");
     item.patientAge = asSent(r, u"patient_age");
     item.syndrome = toTextOrNull(firstPresent(r, {u"syndrome", u"diagnosis"}));

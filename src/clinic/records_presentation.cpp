@@ -3,6 +3,7 @@
 #include "clinic/order_status.h"
 #include "core/coerce.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,14 +23,30 @@ const QList<StatusOption>& recordStatusOptions() {
     return options;
 }
 
+int pageCount(qint64 total, int pageSize) {
+    if (total <= 0 || pageSize <= 0)
+        return 0;
+    const qint64 pages = total / pageSize + (total % pageSize != 0 ? 1 : 0);
+    return static_cast<int>(std::min<qint64>(pages, maxPageCount));
+}
+
 QList<int> pagerItems(int currentPage, int totalPages) {
+    if (totalPages <= 0)
+        return {};
+    // Only the first, the last and the neighbours of the current page are shown: built from
+    // these few, never by walking every page of a total the service may state as anything.
+    const qint64 current = std::clamp(currentPage, 1, totalPages);
+    QList<qint64> candidates{1, current - 1, current, current + 1, totalPages};
+    std::sort(candidates.begin(), candidates.end());
     QList<int> items;
-    for (int page = 1; page <= totalPages; ++page) {
-        const bool shown = page == 1 || page == totalPages || std::abs(page - currentPage) <= 1;
-        if (shown)
-            items.append(page);
-        else if (items.isEmpty() || items.last() != 0)
+    qint64 last = 0;
+    for (const qint64 page : candidates) {
+        if (page < 1 || page > totalPages || page == last)
+            continue;
+        if (page > last + 1)
             items.append(0);
+        items.append(static_cast<int>(page));
+        last = page;
     }
     return items;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -17,6 +19,10 @@ struct StatusOption {
 // "全部状态" first, then the statuses a doctor filters by.
 const QList<StatusOption>& recordStatusOptions();
 
+// The pages of `total` records, `pageSize` to a page; at most maxPageCount, so that a page
+// number always fits the request, whatever total the service states.
+inline constexpr int maxPageCount = std::numeric_limits<int>::max();
+int pageCount(qint64 total, int pageSize);
 // The page buttons: 1, the last page and the pages next to the current one; every other run of
 // pages becomes one gap, written as 0.
 QList<int> pagerItems(int currentPage, int totalPages);

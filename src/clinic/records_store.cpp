@@ -1,5 +1,6 @@
 #include "clinic/records_store.h"
 
+#include "clinic/records_presentation.h"
 #include "core/auth/auth_store.h"
 #include "core/coerce.h"
 
@@ -33,9 +34,7 @@ RecordsStore::RecordsStore(RecordsService& service, AuthStore& auth, QObject* pa
 }
 
 int RecordsStore::totalPages() const {
-    if (m_total <= 0 || m_pageSize <= 0)
-        return 0;
-    return static_cast<int>((m_total + m_pageSize - 1) / m_pageSize);
+    return pageCount(m_total, m_pageSize);
 }
 
 RecordsRequest RecordsStore::currentRequest() const {

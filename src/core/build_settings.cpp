@@ -2,7 +2,7 @@
 
 #include "build_config.h"
 
-#include <QHostAddress>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -13,12 +13,36 @@ QString normalizeEnvironment(const QString& configured) {
                                         : QStringLiteral("production");
 }
 
-QString serviceDomainOf(const QString& apiHost) {
-    const QString host = QUrl(apiHost).host();
-    if (QHostAddress(host).isNull() == false)
-        return host;
-    const QStringList labels = host.split(u'.');
-    return labels.size() >= 3 ? labels.mid(1).join(u'.') : host;
+namespace {
+
+QStringList listOf(const QString& configured) {
+    QStringList items;
+    for (const QString& item : configured.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        const QString trimmed = item.trimmed().toLower();
+        if (!trimmed.isEmpty() && !items.contains(trimmed))
+            items.append(trimmed);
+    }
+    return items;
+}
+
+} // namespace
+
+QStringList allowedDomainsOf(const QString& configured, const QString& apiHost) {
+    QStringList domains = listOf(configured);
+    const QString host = QUrl(apiHost).host().toLower();
+    if (!host.isEmpty() && !domains.contains(host))
+        domains.append(host);
+    return domains;
+}
+
+QList<QByteArray> signingKeysOf(const QString& configured) {
+    QList<QByteArray> keys;
+    for (const QString& text : listOf(configured)) {
+        const QByteArray pin = QByteArray::fromHex(text.toLatin1());
+        if (text.size() == 64 && pin.size() == 32 && pin.toHex() == text.toLatin1())
+            keys.append(pin);
+    }
+    return keys;
 }
 
 BuildSettings BuildSettings::resolve(const QString& environment, const QString& apiHost,
@@ -33,7 +57,9 @@ BuildSettings BuildSettings::resolve(const QString& environment, const QString& 
         host.chop(1);
     s.apiHost = host;
     s.apiBase = host + u"/api/v1";
-    s.serviceDomain = serviceDomainOf(host);
+    s.allowedDomains = allowedDomainsOf(QStringLiteral(HC_CFG_ALLOWED_DOMAINS), host);
+    s.loopbackAllowed = s.appEnvironment == u"development";
+    s.installerSigningKeys = signingKeysOf(QStringLiteral(HC_CFG_INSTALLER_SIGNING_KEYS));
     s.demoMode = demoSwitch == u"true";
     s.appVersion = QStringLiteral(HC_CFG_APP_VERSION);
     s.appVersionCode = HC_CFG_APP_VERSION_CODE;

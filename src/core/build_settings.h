@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace hc {
 
@@ -9,7 +12,13 @@ struct BuildSettings {
     QString appEnvironment; // "production" or "development"
     QString apiHost;        // scheme and host, no trailing "/"
     QString apiBase;        // apiHost + "/api/v1"
-    QString serviceDomain;  // host (and its subdomains) that HTTPS requests may reach
+    // Domains whose hosts (and subdomains) HTTPS requests may reach: those the build names, and
+    // the API host itself.
+    QStringList allowedDomains;
+    // Plain HTTP to this machine, for the development service only.
+    bool loopbackAllowed = false;
+    // SHA-256 of the SubjectPublicKeyInfo of every key that may sign an installer.
+    QList<QByteArray> installerSigningKeys;
     bool demoMode = false;
     QString appVersion;
     int appVersionCode = 0;
@@ -24,8 +33,10 @@ struct BuildSettings {
 };
 
 QString normalizeEnvironment(const QString& configured);
-// The service's domain: the API host's name without its first label when it has three or more.
-QString serviceDomainOf(const QString& apiHost);
+// The domains HTTPS may reach: the configured ones (separated by ',' or ';') and the API host's.
+QStringList allowedDomainsOf(const QString& configured, const QString& apiHost);
+// The pinned keys from their hexadecimal texts; a text that is no SHA-256 is left out.
+QList<QByteArray> signingKeysOf(const QString& configured);
 
 // "windows", "macos", "linux" or "desktop", from the run-time environment's description.
 QString platformIdFrom(const QString& description);

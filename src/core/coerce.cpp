@@ -41,11 +41,23 @@ double toNumber(const QJsonValue& value, double fallback) {
     return toNumberOrNull(value).value_or(fallback);
 }
 
-qint64 toInt(const QJsonValue& value, qint64 fallback) {
+std::optional<qint64> wholePart(double number) {
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+        return std::nullopt;
+    return static_cast<qint64>(std::trunc(number));
+}
+
+std::optional<qint64> roundedWhole(double number) {
+    return wholePart(std::round(number));
+}
+
+std::optional<qint64> toWholeOrNull(const QJsonValue& value) {
     const auto number = toNumberOrNull(value);
-    if (!number || std::fabs(*number) >= 9.2e18)
-        return fallback;
-    return static_cast<qint64>(std::trunc(*number));
+    return number ? wholePart(*number) : std::nullopt;
+}
+
+qint64 toInt(const QJsonValue& value, qint64 fallback) {
+    return toWholeOrNull(value).value_or(fallback);
 }
 
 std::optional<qint64> toIntOrNull(const QJsonValue& value) {
@@ -64,6 +76,33 @@ QByteArray toJsonText(const QJsonValue& value) {
 
 bool isPresent(const QJsonValue& value) {
     return !value.isUndefined() && !value.isNull();
+}
+
+namespace {
+
+bool reordersText(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+QString displayName(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (c == u'\t' || c == u'\n' || c == u'\r' || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            shown += u' ';
+        else if (category != QChar::Other_Control && !reordersText(c))
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
+QString toName(const QJsonValue& value) {
+    return displayName(toText(value));
 }
 
 namespace {

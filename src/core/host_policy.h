@@ -1,19 +1,26 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace hc {
 
-// Where the network may go: HTTPS to the service's domain and its subdomains, plain HTTP only to
-// this machine (the development service).
+// Where the network may go: HTTPS to the allowed domains and their subdomains; plain HTTP only to
+// this machine, and only where the build allows it (the development service).
 class HostPolicy {
 public:
-    explicit HostPolicy(QString serviceDomain) : m_domain(std::move(serviceDomain).toLower()) {}
+    enum class Loopback { Refused, Allowed };
+    explicit HostPolicy(QStringList domains, Loopback loopback = Loopback::Refused);
     bool allows(const QUrl& url) const;
 
 private:
-    QString m_domain;
+    QStringList m_domains;
+    Loopback m_loopback;
 };
+
+struct BuildSettings;
+// The policy a build's settings describe.
+HostPolicy hostPolicyOf(const BuildSettings& settings);
 
 } // namespace hc

@@ -3,11 +3,29 @@
 #include "core/image_url.h"
 #include "core/request_layer.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace hc {
 
 std::optional<QImage> pictureFromBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Only the picture formats the service uses, told by the content; no other plugin ever sees
+    // the bytes.
+    static const QList<QByteArray> allowed{"jpeg", "jpg", "png", "webp", "bmp", "gif"};
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!allowed.contains(format))
+        return std::nullopt;
+    buffer.seek(0);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(maxPictureMegabytes);
     QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull())
+    if (!reader.read(&image) || image.isNull())
         return std::nullopt;
     return image;
 }

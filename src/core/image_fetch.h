@@ -16,7 +16,11 @@ class RequestLayer;
 QCoro::Task<std::optional<QImage>> loadPicture(RequestLayer& requests, QString address,
                                                QString apiHost);
 
-// The bytes of a picture read as an image; nothing when they are not one.
+// The most memory one decoded picture may take: a 32-megapixel photo in 32-bit colour.
+inline constexpr int maxPictureMegabytes = 128;
+
+// The bytes of a picture read as an image; nothing when they are not one, are in a format other
+// than JPEG, PNG, WEBP, BMP or GIF, or would take more than maxPictureMegabytes decoded.
 std::optional<QImage> pictureFromBytes(const QByteArray& bytes);
 
 } // namespace hc

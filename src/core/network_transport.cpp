@@ -60,6 +60,23 @@ QCoro::Task<TransportOutcome> NetworkTransport::send(HttpRequest request) {
 
     bool timedOut = false;
     bool redirectRefused = false;
+    bool tooLarge = false;
+    HttpReply result;
+    // Drained as it arrives, so that an endless or huge body is stopped at the limit instead of
+    // being held whole.
+    const auto take = [&, reply] {
+        const QByteArray piece = reply->readAll();
+        if (tooLarge)
+            return;
+        if (result.body.size() + piece.size() > request.maxBodyBytes) {
+            tooLarge = true;
+            result.body.clear();
+            reply->abort();
+            return;
+        }
+        result.body += piece;
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl& target) {
         if (target.scheme().compare(u"https", Qt::CaseInsensitive) == 0 &&
             m_policy.allows(target)) {
@@ -80,12 +97,13 @@ QCoro::Task<TransportOutcome> NetworkTransport::send(HttpRequest request) {
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
-    HttpReply result;
-    result.body = reply->readAll();
+    take();
     timer.stop();
 
     if (timedOut)
         co_return TransportOutcome::timedOut();
+    if (tooLarge)
+        co_return TransportOutcome::failed(QStringLiteral("服务器返回的内容过大，已停止接收"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (redirectRefused || !status.isValid() ||
         reply->error() == QNetworkReply::InsecureRedirectError ||

@@ -18,6 +18,8 @@ struct HttpRequest {
     HeaderList headers;
     std::optional<QByteArray> body;
     int timeoutMs = 30000; // 0: no limit
+    // The longest body taken from the reply; a longer one fails the exchange while it arrives.
+    qint64 maxBodyBytes = 32 * 1024 * 1024;
 };
 
 struct HttpReply {

@@ -38,4 +38,16 @@ QString encodeSegment(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+std::optional<QString> httpsAddress(const QJsonValue& value) {
+    const std::optional<QString> text = toTextOrNull(value);
+    if (!text)
+        return std::nullopt;
+    QUrl url(text->trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != u"https" || url.host().isEmpty())
+        return std::nullopt;
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
 } // namespace hc

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace hc {
@@ -17,5 +18,7 @@ QString formEncode(const Query& query);
 QString buildUrl(const QString& apiBase, const QString& path, const Query& query = {});
 // One path segment, percent-encoded so that "/" or "?" inside a value stays inside it.
 QString encodeSegment(const QString& value);
+// An https address with a host, in normalised form, for the browser to open; nothing otherwise.
+std::optional<QString> httpsAddress(const QJsonValue& value);
 
 } // namespace hc

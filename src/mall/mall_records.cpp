@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QtNumeric>
 
 namespace hc {
 
@@ -21,7 +22,7 @@ MallProduct MallProduct::fromJson(const QJsonValue& value) {
     const QJsonObject record = asRecord(value);
     MallProduct product;
     product.id = toInt(record.value(u"id"));
-    product.name = toText(record.value(u"name"));
+    product.name = toName(record.value(u"name"));
     product.subtitle = toText(record.value(u"subtitle"));
     product.description = toText(record.value(u"description"));
     product.imageUrl = toText(record.value(u"image_url"));
@@ -66,7 +67,7 @@ qint64 MallSummary::currentPoints() const {
         return 0;
     const QJsonValue points = pointSummary->value(u"current_points");
     if (points.isDouble())
-        return static_cast<qint64>(points.toDouble());
+        return toInt(points);
     if (points.isString()) {
         static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
         const QRegularExpressionMatch match = leading.match(points.toString());
@@ -125,11 +126,17 @@ bool canIncreaseQuantity(int quantity, qint64 stock) {
 }
 
 QString mallTotalText(const MallProduct& product, MallPaymentMode mode, int quantity) {
-    if (mode == MallPaymentMode::Points)
-        return QStringLiteral("合计 %1 积分").arg(product.pointsPrice * quantity);
+    qint64 total = 0;
+    if (mode == MallPaymentMode::Points) {
+        if (qMulOverflow(product.pointsPrice, qint64(quantity), &total))
+            return QStringLiteral("合计 — 积分");
+        return QStringLiteral("合计 %1 积分").arg(total);
+    }
     // In whole cents, so 3 × 19.90 shows 59.70 and never 59.69.
-    const qint64 cents = qRound64(product.cashPrice * 100) * quantity;
-    return QStringLiteral("合计 ¥%1").arg(static_cast<double>(cents) / 100, 0, 'f', 2);
+    const auto cents = roundedWhole(product.cashPrice * 100);
+    if (!cents || qMulOverflow(*cents, qint64(quantity), &total))
+        return QStringLiteral("合计 ¥—");
+    return QStringLiteral("合计 ¥%1").arg(static_cast<double>(total) / 100, 0, 'f', 2);
 }
 
 QString stockText(qint64 stock) {

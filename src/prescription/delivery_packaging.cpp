@@ -12,17 +12,22 @@ double finiteNumber(const QJsonValue& value) {
     return value.isDouble() && std::isfinite(value.toDouble()) ? value.toDouble() : 0;
 }
 
+// Only a JSON number counts, as for the fee; one too large for an id counts as none.
+qint64 wholeNumber(const QJsonValue& value) {
+    return value.isDouble() ? wholePart(value.toDouble()).value_or(0) : 0;
+}
+
 } // namespace
 
 DeliveryPackaging DeliveryPackaging::fromJson(const QJsonValue& value) {
     const QJsonObject record = asRecord(value);
     DeliveryPackaging packaging;
-    packaging.id = static_cast<qint64>(std::trunc(finiteNumber(record.value(u"id"))));
+    packaging.id = wholeNumber(record.value(u"id"));
     const QJsonValue name = record.value(u"name");
     if (isPresent(name))
         packaging.name = toText(name);
     packaging.fee = finiteNumber(record.value(u"fee"));
-    packaging.version = static_cast<qint64>(std::trunc(finiteNumber(record.value(u"version"))));
+    packaging.version = wholeNumber(record.value(u"version"));
     return packaging;
 }
 

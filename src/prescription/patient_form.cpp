@@ -1,5 +1,6 @@
 #include "prescription/patient_form.h"
 
+#include "core/coerce.h"
 #include "core/formats.h"
 
 #include <QRegularExpression>
@@ -29,8 +30,8 @@ PatientFields PatientFields::fromPatient(const std::optional<PatientInfo>& patie
     fields.gender = genderForDisplay(patient->gender);
     if (fields.gender != u"男" && fields.gender != u"女")
         fields.gender.clear();
-    if (patient->age && std::isfinite(*patient->age) && *patient->age > 0)
-        fields.age = QString::number(static_cast<qint64>(*patient->age));
+    if (const auto age = patient->age ? wholePart(*patient->age) : std::nullopt; age && *age > 0)
+        fields.age = QString::number(*age);
     fields.phone = patient->phone;
     fields.symptoms = patient->symptoms;
     fields.syndrome = patient->syndrome;

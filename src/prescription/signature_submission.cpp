@@ -46,12 +46,12 @@ resolveSignatureId(DraftStore& store, PrescriptionService& service, Feedback& fe
                                                                 : saved.message);
         co_return std::nullopt;
     }
-    const auto number = toNumberOrNull(saved.data.value(u"id"));
-    if (!number) {
+    const auto whole = toWholeOrNull(saved.data.value(u"id"));
+    if (!whole) {
         feedback.error(QStringLiteral("签名保存成功但未返回签名ID"));
         co_return std::nullopt;
     }
-    const auto id = static_cast<qint64>(std::trunc(*number));
+    const qint64 id = *whole;
     co_await reloadAfterSave(store);
     if (store.signatureRevision() != revision)
         co_return std::nullopt;

@@ -4,13 +4,14 @@
 
 #include <QJsonArray>
 
+#include <limits>
+
 namespace hc {
 
 namespace {
 
 std::optional<qint64> optionalId(const QJsonValue& value) {
-    const auto number = toNumberOrNull(value);
-    return number ? std::optional<qint64>(static_cast<qint64>(*number)) : std::nullopt;
+    return toWholeOrNull(value);
 }
 
 QJsonValue idOrNull(const std::optional<qint64>& id) {
@@ -23,7 +24,10 @@ QJsonValue valueOrNull(const QJsonValue& value) {
 }
 
 int statusOf(const QJsonObject& record) {
-    return static_cast<int>(toInt(record.value(u"status"), 1));
+    const qint64 status = toInt(record.value(u"status"), 1);
+    return status >= std::numeric_limits<int>::min() && status <= std::numeric_limits<int>::max()
+               ? static_cast<int>(status)
+               : 1;
 }
 
 std::optional<PhraseTemplate> optionalPhrase(const QJsonValue& value) {

@@ -18,7 +18,7 @@ namespace hc {
 std::unique_ptr<Transport> makeTransport(const BuildSettings& settings) {
     if (settings.demoMode)
         return std::make_unique<demo::DemoTransport>(SystemClock::instance());
-    return std::make_unique<NetworkTransport>(HostPolicy(settings.serviceDomain));
+    return std::make_unique<NetworkTransport>(hostPolicyOf(settings));
 }
 
 std::unique_ptr<AppContext> buildAppContext(const BuildSettings& settings,

@@ -1,5 +1,7 @@
 #include "ui/clamped_label.h"
 
+#include "ui/plain_tooltip.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -11,7 +13,7 @@ ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QWidget(parent), m_m
 
 void ClampedLabel::setText(const QString& text) {
     m_text = text;
-    setToolTip(text);
+    setPlainToolTip(this, text);
     updateGeometry();
     update();
 }

@@ -147,7 +147,7 @@ ConstitutionSessionSummary ConstitutionSessionSummary::fromJson(const QJsonValue
     const QJsonObject record = asRecord(value);
     ConstitutionSessionSummary summary;
     summary.id = toInt(record.value(u"id"));
-    summary.patientName = toText(member(record, QStringLiteral("patient_name")));
+    summary.patientName = toName(member(record, QStringLiteral("patient_name")));
     summary.initialSymptoms = toText(member(record, QStringLiteral("initial_symptoms")));
     summary.status = toInt(record.value(u"status"));
     summary.primaryType = toText(member(record, QStringLiteral("primary_type")));

@@ -296,12 +296,36 @@ private Q_SLOTS:
         QTest::newRow("gap of one page") << 4 << 10 << QList<int>{1, 0, 3, 4, 5, 0, 10};
         QTest::newRow("one page") << 1 << 1 << QList<int>{1};
         QTest::newRow("none") << 1 << 0 << QList<int>{};
+        const int most = maxPageCount;
+        QTest::newRow("last of the most pages") << most << most << QList<int>{1, 0, most - 1, most};
+        QTest::newRow("page beyond the last") << 12 << 10 << QList<int>{1, 0, 9, 10};
     }
     void pager() {
         QFETCH(int, current);
         QFETCH(int, pages);
         QFETCH(QList<int>, items);
         QCOMPARE(pagerItems(current, pages), items);
+    }
+
+    // A hostile total never makes more pages than a page number can count.
+    void pageCount_data() {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("23 by 10") << qint64(23) << 10 << 3;
+        QTest::newRow("exact") << qint64(30) << 10 << 3;
+        QTest::newRow("int max by 1") << qint64(2147483647) << 1 << maxPageCount;
+        QTest::newRow("int max by 10") << qint64(2147483647) << 10 << 214748365;
+        QTest::newRow("9.2e18 by 1") << qint64(9'200'000'000'000'000'000) << 1 << maxPageCount;
+        QTest::newRow("qint64 max by 7") << std::numeric_limits<qint64>::max() << 7 << maxPageCount;
+        QTest::newRow("none") << qint64(0) << 10 << 0;
+        QTest::newRow("no page size") << qint64(5) << 0 << 0;
+    }
+    void pageCount() {
+        QFETCH(qint64, total);
+        QFETCH(int, pageSize);
+        QFETCH(int, pages);
+        QCOMPARE(hc::pageCount(total, pageSize), pages);
     }
 
     void texts() {

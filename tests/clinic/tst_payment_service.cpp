@@ -68,6 +68,16 @@ private Q_SLOTS:
                                   << true << false << "ok"
                                   << "PAY1" << 9.0 << "https://c"
                                   << "";
+        QTest::newRow("plain http is no cashier")
+            << ok(created(9.0, QJsonObject{{u"pay_url"_s, u"http://cashier.example.com/p"_s}}))
+            << true << false << "ok"
+            << "PAY1" << 9.0 << ""
+            << "";
+        QTest::newRow("no host is no cashier")
+            << ok(created(9.0, QJsonObject{{u"pay_url"_s, u"https:///p"_s}})) << true << false
+            << "ok"
+            << "PAY1" << 9.0 << ""
+            << "";
         QTest::newRow("amount as text is no amount")
             << ok(created(QStringLiteral("100.00"), QJsonObject{{u"qr_code_image"_s, kQr}})) << true
             << false << "ok"

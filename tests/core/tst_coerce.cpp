@@ -58,6 +58,30 @@ private Q_SLOTS:
         QCOMPARE(toText(value, QStringLiteral("-")), expected);
     }
 
+    // A name never turns the text around it backwards nor carries control characters.
+    void names_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("张三\u202Egpj.exe") << QStringLiteral("张三gpj.exe");
+        QTest::newRow("embeddings, isolates and marks")
+            << QStringLiteral("\u202A李\u202C\u2067四\u2069\u200F\u061C") << QStringLiteral("李四");
+        QTest::newRow("control characters")
+            << QStringLiteral("王\u0007五\u0000\u009B") << QStringLiteral("王五");
+        QTest::newRow("line breaks and tabs")
+            << QStringLiteral("赵\n六\t七\u2028八") << QStringLiteral("赵 六 七 八");
+        QTest::newRow("ordinary") << QStringLiteral("欧阳·娜娜 Anna")
+                                  << QStringLiteral("欧阳·娜娜 Anna");
+        QTest::newRow("beyond the basic plane")
+            << QStringLiteral("𠮷野\U0001F600") << QStringLiteral("𠮷野\U0001F600");
+    }
+    void names() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(displayName(name), shown);
+        QCOMPARE(toName(QJsonValue(name)), shown);
+    }
+
     void amounts_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("amount");

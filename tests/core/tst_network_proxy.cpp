@@ -120,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         QVERIFY(proxy.listen());
         const ProxyVariables variables(proxy.address(), noProxy);
-        NetworkTransport transport{HostPolicy(QStringLiteral("service.test"))};
+        NetworkTransport transport{
+            HostPolicy(QStringList{QStringLiteral("service.test")}, HostPolicy::Loopback::Allowed)};
         transport.addTrustedCertificates(TestServer::certificate());
 
         const QByteArray port = QByteArray::number(server.port());
@@ -157,7 +158,8 @@ private Q_SLOTS:
         PreferenceStore preferences(
             PreferenceStore::openFile(dir.filePath(QStringLiteral("p.ini"))), secrets);
         SystemClock clock;
-        NetworkTransport transport{HostPolicy(QStringLiteral("service.test"))};
+        NetworkTransport transport{
+            HostPolicy(QStringList{QStringLiteral("service.test")}, HostPolicy::Loopback::Allowed)};
         RequestLayer requests(transport, preferences, clock,
                               QStringLiteral("https://api.service.test/api/v1"), false);
         ServiceClient client(requests);

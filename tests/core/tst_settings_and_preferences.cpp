@@ -11,6 +11,7 @@
 #include <QUuid>
 
 using namespace hc;
+using namespace Qt::Literals::StringLiterals;
 
 class TestSettingsAndPreferences : public QObject {
     Q_OBJECT
@@ -53,12 +54,34 @@ private Q_SLOTS:
         QCOMPARE(s.appVersionCode, 833);
     }
 
-    void serviceDomain() {
-        QCOMPARE(serviceDomainOf(QStringLiteral("https://api.prod.test")),
-                 QStringLiteral("prod.test"));
-        QCOMPARE(serviceDomainOf(QStringLiteral("https://prod.test")), QStringLiteral("prod.test"));
-        QCOMPARE(serviceDomainOf(QStringLiteral("http://127.0.0.1:8080")),
-                 QStringLiteral("127.0.0.1"));
+    // Only the domains the build names and the API host itself; nothing is derived from a name.
+    void allowedDomains_data() {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QString>("apiHost");
+        QTest::addColumn<QStringList>("domains");
+        QTest::newRow("named domain") << u"prod.test"_s << u"https://api.prod.test"_s
+                                      << QStringList{u"prod.test"_s, u"api.prod.test"_s};
+        QTest::newRow("three labels keep their suffix")
+            << QString() << u"https://yunfang.com.cn"_s << QStringList{u"yunfang.com.cn"_s};
+        QTest::newRow("several, spaces and case")
+            << u" A.test ;b.test,a.test"_s << u"https://b.test/"_s
+            << QStringList{u"a.test"_s, u"b.test"_s};
+        QTest::newRow("loopback service")
+            << QString() << u"http://127.0.0.1:8080"_s << QStringList{u"127.0.0.1"_s};
+    }
+    void allowedDomains() {
+        QFETCH(QString, configured);
+        QFETCH(QString, apiHost);
+        QFETCH(QStringList, domains);
+        QCOMPARE(allowedDomainsOf(configured, apiHost), domains);
+    }
+
+    void signingKeys() {
+        const QString key = QString(64, u'a');
+        const QString keys = key + u";0123;" + QString(63, u'b') + u"g," + QString(64, u'C');
+        QCOMPARE(signingKeysOf(keys),
+                 QList<QByteArray>({QByteArray(32, char(0xaa)), QByteArray(32, char(0xcc))}));
+        QVERIFY(signingKeysOf(QString()).isEmpty());
     }
 
     void platform_data() {

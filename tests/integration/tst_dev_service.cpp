@@ -76,8 +76,7 @@ private Q_SLOTS:
                                                 QStringLiteral("false"));
         parts.preferenceFile = PreferenceStore::openFile(m_dir.filePath(QStringLiteral("app.ini")));
         parts.secrets = std::make_unique<MemorySecretStore>();
-        parts.transport =
-            std::make_unique<NetworkTransport>(HostPolicy(parts.settings.serviceDomain));
+        parts.transport = std::make_unique<NetworkTransport>(hostPolicyOf(parts.settings));
         AppContext app(std::move(parts));
 
         QVERIFY(QCoro::waitFor(

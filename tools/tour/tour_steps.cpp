@@ -12,6 +12,7 @@
 #include "tour_prescription.h"
 #include "tour_recovery.h"
 #include "tour_safety.h"
+#include "tour_update.h"
 
 #include "app/app_context.h"
 #include "clinic/records_store.h"
@@ -434,6 +435,7 @@ void runTour(TourDriver& driver, CloseDialogs& dialogs) {
     constitutionTour(driver);
     mallTour(driver);
     settingsScreens(driver);
+    tamperedInstaller(driver);
     signOutDialog(driver);
     closeDialogs(driver, dialogs);
 }

@@ -1,5 +1,7 @@
 #include "clinic/views/payment_widgets.h"
 
+#include "core/image_fetch.h"
+#include "ui/plain_tooltip.h"
 #include "ui/svg_icon.h"
 
 #include <QPainter>
@@ -49,17 +51,17 @@ void PaymentBadge::paintEvent(QPaintEvent*) {
 QrPicture::QrPicture(int side, const QString& accessibleText, QWidget* parent) : QLabel(parent) {
     setFixedSize(side, side);
     setAccessibleName(accessibleText);
-    setToolTip(accessibleText);
+    setPlainToolTip(this, accessibleText);
 }
 
 bool QrPicture::setPicture(const QByteArray& bytes) {
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull()) {
+    const auto image = pictureFromBytes(bytes);
+    if (!image) {
         m_image = QImage();
         update();
         return false;
     }
-    m_image = image.convertToFormat(QImage::Format_RGB32);
+    m_image = image->convertToFormat(QImage::Format_RGB32);
     update();
     return true;
 }

@@ -23,7 +23,7 @@ SessionUser normalizeSessionUser(const QJsonValue& value, const Clock& clock) {
     SessionUser user;
     user.id = toInt(object.value(u"id"));
     user.phone = toText(object.value(u"phone"));
-    user.name = toText(isPresent(object.value(u"doctor_name")) ? object.value(u"doctor_name")
+    user.name = toName(isPresent(object.value(u"doctor_name")) ? object.value(u"doctor_name")
                                                                : object.value(u"name"));
     if (object.contains(u"avatar"))
         user.avatar = object.value(u"avatar");

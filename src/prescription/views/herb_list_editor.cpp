@@ -2,6 +2,7 @@
 
 #include "prescription/recognition_review.h"
 #include "prescription/views/template_style.h"
+#include "ui/plain_tooltip.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 
@@ -210,7 +211,7 @@ void HerbListEditor::refreshRow(quint64 key) {
     row.name->setAccessibleName(QStringLiteral("第 %1 味药名").arg(number));
     row.dosage->setAccessibleName(QStringLiteral("第 %1 味每剂用量（克）").arg(number));
     const QString title = QStringLiteral("移除「%1」").arg(herbDisplayName(herb.name));
-    row.remove->setToolTip(title);
+    setPlainToolTip(row.remove, title);
     row.remove->setAccessibleName(title);
     setWarning(row.name, herb.name.trimmed().isEmpty());
     setWarning(row.dosage, !(herb.dosage > 0));

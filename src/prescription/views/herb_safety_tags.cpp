@@ -1,6 +1,7 @@
 #include "prescription/views/herb_safety_tags.h"
 
 #include "prescription/views/template_style.h"
+#include "ui/plain_tooltip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,11 +39,11 @@ void HerbSafetyTags::showFor(const QList<HerbSafetyFinding>& findings, qsizetype
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QLabel* tag = makeTag(texts[i], QStringLiteral("warning"), this);
         if (sources[i].isEmpty()) {
-            tag->setToolTip(summaries[i]);
+            setPlainToolTip(tag, summaries[i]);
             tag->setAccessibleName(summaries[i]);
         } else {
             const QString source = QStringLiteral("出处：") + sources[i];
-            tag->setToolTip(summaries[i] + u'\n' + source);
+            setPlainToolTip(tag, summaries[i] + u'\n' + source);
             tag->setAccessibleName(texts[i] + QStringLiteral("，") + source);
         }
         m_row->insertWidget(int(i), tag);

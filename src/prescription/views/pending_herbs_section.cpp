@@ -4,6 +4,7 @@
 #include "prescription/medicine_editor.h"
 #include "prescription/views/template_style.h"
 #include "ui/busy_button.h"
+#include "ui/plain_tooltip.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ void PendingHerbsSection::rebuild() {
             auto* reason =
                 plainLabel(shortPendingReason(*entry.herb.reason), QStringLiteral("tplHint"));
             reason->setProperty("tone", QStringLiteral("warning"));
-            reason->setToolTip(*entry.herb.reason);
+            setPlainToolTip(reason, *entry.herb.reason);
             nameColumn->addWidget(reason);
         }
         if (entry.herb.note)

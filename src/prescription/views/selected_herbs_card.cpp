@@ -4,6 +4,7 @@
 #include "prescription/medicine_editor.h"
 #include "prescription/views/herb_safety_tags.h"
 #include "prescription/views/template_style.h"
+#include "ui/plain_tooltip.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
 
@@ -207,9 +208,9 @@ void SelectedHerbsCard::refresh() {
         row.missing->setVisible(!has);
         row.remove->setAccessibleName(QStringLiteral("移除%1").arg(item.name));
         row.minus->setAccessibleName(QStringLiteral("减少%1用量").arg(item.name));
-        row.minus->setToolTip(row.minus->accessibleName());
+        setPlainToolTip(row.minus, row.minus->accessibleName());
         row.plus->setAccessibleName(QStringLiteral("增加%1用量").arg(item.name));
-        row.plus->setToolTip(row.plus->accessibleName());
+        setPlainToolTip(row.plus, row.plus->accessibleName());
         row.dosage->setText(has ? formatShortNumber(item.dosage) + item.unit : QStringLiteral("0"));
         row.dosage->setAccessibleName(QStringLiteral("%1用量").arg(item.name));
         row.price->setText(priceText(price, item.unit));

@@ -4,6 +4,7 @@
 #include "core/feedback.h"
 #include "prescription/views/template_card.h"
 #include "prescription/views/template_style.h"
+#include "ui/plain_tooltip.h"
 #include "ui/search_field.h"
 #include "ui/spinner.h"
 
@@ -53,7 +54,7 @@ QPushButton* entryButton(const PrescriptionTemplate& tpl) {
     auto* text = plainLabel(QString(), QStringLiteral("tplRowText"), button);
     text->setText(text->fontMetrics().elidedText(QString(description).replace(u'\n', u' '),
                                                  Qt::ElideRight, 540));
-    text->setToolTip(description);
+    setPlainToolTip(text, description);
     column->addWidget(text);
     button->setMinimumHeight(column->sizeHint().height());
     return button;

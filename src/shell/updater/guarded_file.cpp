@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -54,6 +55,13 @@ qint64 GuardedFile::readAt(qint64 offset, char* buffer, qint64 length) {
     return got;
 }
 
+qint64 GuardedFile::size() {
+    LARGE_INTEGER length{};
+    if (!m_handle || !GetFileSizeEx(static_cast<HANDLE>(m_handle), &length))
+        return -1;
+    return length.QuadPart;
+}
+
 #else
 
 QString GuardedFile::open(const QString& path) {
@@ -88,6 +96,13 @@ qint64 GuardedFile::readAt(qint64 offset, char* buffer, qint64 length) {
         if (got >= 0 || errno != EINTR)
             return got;
     }
+}
+
+qint64 GuardedFile::size() {
+    struct stat status {};
+    if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
+        return -1;
+    return status.st_size;
 }
 
 #endif

@@ -21,6 +21,13 @@ public:
     bool isOpen() const;
     void close();
     qint64 readAt(qint64 offset, char* buffer, qint64 length) override;
+    qint64 size() override;
+#ifdef Q_OS_WIN
+    // The open handle, for asking the system about the very file that was checked.
+    void* handle() const {
+        return m_handle;
+    }
+#endif
 
 private:
 #ifdef Q_OS_WIN

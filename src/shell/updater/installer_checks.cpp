@@ -1,8 +1,10 @@
 #include "shell/updater/installer_checks.h"
 
 #include "core/build_settings.h"
+#include "shell/updater/installer_signature.h"
 #include "shell/updater/nsis_check.h"
 #include "shell/updater/semantic_version.h"
+#include "shell/updater/system_trust.h"
 #include "shell/updater/updater_texts.h"
 
 #include <QFile>
@@ -72,6 +74,12 @@ Status verifyInstallerContent(ByteSource& file, const QString& cleanVersion) {
     return okStatus();
 }
 
+Status verifyInstallerSignature(ByteSource& file, const QList<QByteArray>& pinnedKeys) {
+    if (!signedByPinnedKey(file, pinnedKeys))
+        return Status::fail(updaterText::signatureRefused.toString());
+    return okStatus();
+}
+
 Status verifyInstallerFile(const QString& path, const QString& expectedVersion,
                            GuardedFile& guard) {
     if (const Status quick = quickInstallerCheck(path); !quick)
@@ -81,10 +89,16 @@ Status verifyInstallerFile(const QString& path, const QString& expectedVersion,
         return Status::fail(version.error());
     if (const QString cause = guard.open(path); !cause.isEmpty())
         return Status::fail(updaterText::unreadable + cause);
-    const Status content = verifyInstallerContent(guard, version.value());
-    if (!content)
+    Status checked = verifyInstallerContent(guard, version.value());
+    if (checked)
+        checked = verifyInstallerSignature(guard, BuildSettings::current().installerSigningKeys);
+#ifdef Q_OS_WIN
+    if (checked && !systemTrustsSignature(guard.handle(), path))
+        checked = Status::fail(updaterText::signatureRefused.toString());
+#endif
+    if (!checked)
         guard.close();
-    return content;
+    return checked;
 }
 
 } // namespace hc

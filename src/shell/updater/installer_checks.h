@@ -5,6 +5,8 @@
 #include "shell/updater/guarded_file.h"
 #include "shell/updater/version_resource.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace hc {
@@ -27,9 +29,12 @@ bool productMatches(const VersionResource& resource, QStringView productName,
 // Version resource and NSIS integrity, read through one open handle.
 Status verifyInstallerContent(ByteSource& file, const QString& cleanVersion);
 
+// The installer is signed by one of the publisher's pinned keys.
+Status verifyInstallerSignature(ByteSource& file, const QList<QByteArray>& pinnedKeys);
+
 // Every check of an installer file before it may run: the quick check, the version rule, then
-// version resource and integrity through `guard`, which stays open on success so that the file
-// cannot change before it starts.
+// version resource, integrity and the publisher's signature through `guard`, which stays open on
+// success so that the file cannot change before it starts.
 Status verifyInstallerFile(const QString& path, const QString& expectedVersion, GuardedFile& guard);
 
 } // namespace hc

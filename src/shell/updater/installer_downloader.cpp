@@ -143,6 +143,10 @@ bool InstallerDownloader::acceptHead() {
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     m_total = length.isValid() ? std::max<qint64>(length.toLongLong(), 0) : 0;
+    if (m_total > m_settings.maxInstallerBytes) {
+        failTooLarge();
+        return false;
+    }
     m_partial = openForWriting(m_paths.partialPath);
     if (!m_partial) {
         fail(downloadFailure(errnoText()));
@@ -163,7 +167,15 @@ void InstallerDownloader::onPiece() {
     beginWait();
 }
 
+void InstallerDownloader::failTooLarge() {
+    fail(downloadFailure(updaterText::tooLarge.toString().arg(m_settings.maxInstallerBytes >> 20)));
+}
+
 bool InstallerDownloader::writePiece(const QByteArray& piece) {
+    if (m_received + piece.size() > m_settings.maxInstallerBytes) {
+        failTooLarge();
+        return false;
+    }
     if (std::fwrite(piece.constData(), 1, static_cast<size_t>(piece.size()), m_partial) !=
         static_cast<size_t>(piece.size())) {
         fail(downloadFailure(errnoText()));

@@ -23,6 +23,8 @@ struct DownloadSettings {
     qint64 waitLimitMs = 1'800'000; // per wait: for the response head and for every piece
     int connectTimeoutMs = 30'000;
     int watchIntervalMs = 200; // how soon a cancellation is noticed
+    // No installer of the workstation comes near this; a larger body is stopped as it arrives.
+    qint64 maxInstallerBytes = qint64(512) << 20;
     // Added to the system's trusted authorities (a test's own server); empty in the product.
     QList<QSslCertificate> extraAuthorities;
 };
@@ -59,6 +61,7 @@ private:
     void onReplyFinished();
     void onRedirected(const QUrl& url);
     bool writePiece(const QByteArray& piece);
+    void failTooLarge();
     void complete();
     void fail(const QString& text, bool removePartial = true);
     void finish(bool ok, const QString& text, bool removePartial);

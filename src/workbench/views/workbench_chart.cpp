@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QtNumeric>
+
+#include <limits>
 
 namespace hc {
 
@@ -80,9 +83,12 @@ void WorkbenchChart::setLoading(bool loading) {
 
 void WorkbenchChart::setShares(const QList<WorkbenchShare>& shares) {
     m_series->clear();
+    // Counts come from the service: any of them may be as large as a 64-bit number holds.
     qint64 total = 0;
-    for (const WorkbenchShare& share : shares)
-        total += share.count;
+    for (const WorkbenchShare& share : shares) {
+        if (share.count > 0 && qAddOverflow(total, share.count, &total))
+            total = std::numeric_limits<qint64>::max();
+    }
     if (total <= 0) {
         m_states->setCurrentWidget(m_empty);
         return;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +128,23 @@ private Q_SLOTS:
         QCOMPARE(handedOver, 3);
         listening.first()->kill();
         QVERIFY(listening.first()->waitForFinished(20'000));
+    }
+
+    // Someone listening on the channel without holding the lock (another account that took the
+    // name first, or a leftover) does not swallow the start: the program opens.
+    void bareListenerDoesNotStopTheStart() {
+        const QString channel =
+            QStringLiteral("hc-test-") + QUuid::createUuid().toString(QUuid::Id128);
+        QLocalServer byName;
+        QVERIFY(byName.listen(channel));
+        QLocalServer atServerName;
+        if (SingleInstance::serverNameFor(channel) != byName.fullServerName())
+            QVERIFY(atServerName.listen(SingleInstance::serverNameFor(channel)));
+
+        QProcess* first = start(channel, true);
+        QVERIFY(waitForLine(first, "listening"));
+        first->kill();
+        QVERIFY(first->waitForFinished(20'000));
     }
 
     void channelIsPerUser() {

@@ -1,11 +1,14 @@
 #pragma once
 
 // Builds installers for tests, fuzzing and benchmarks: a small PE image with a version resource,
-// followed by an NSIS header block, data and its CRC-32.
+// followed by an NSIS header block, data and its CRC-32; signed with a test key when asked.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -169,6 +172,42 @@ inline QByteArray installer(const InstallerShape& shape = {}) {
     QByteArray stored(4, '\0');
     put32(stored, 0, static_cast<quint32>(crc));
     return file + stored;
+}
+
+// `file` with an Authenticode signature made by osslsigncode with the key pair `keyBase`.key and
+// `keyBase`.crt; empty when signing failed.
+inline QByteArray signedWith(const QByteArray& file, const QString& keyBase) {
+    QTemporaryDir dir;
+    QFile in(dir.filePath(QStringLiteral("in.exe")));
+    if (!dir.isValid() || !in.open(QIODevice::WriteOnly) || in.write(file) != file.size())
+        return {};
+    in.close();
+    const QString out = dir.filePath(QStringLiteral("out.exe"));
+    QProcess signer;
+    signer.start(QStringLiteral("osslsigncode"),
+                 {QStringLiteral("sign"), QStringLiteral("-certs"), keyBase + u".crt",
+                  QStringLiteral("-key"), keyBase + u".key", QStringLiteral("-h"),
+                  QStringLiteral("sha256"), QStringLiteral("-in"), in.fileName(),
+                  QStringLiteral("-out"), out});
+    if (!signer.waitForFinished(60000) || signer.exitStatus() != QProcess::NormalExit ||
+        signer.exitCode() != 0)
+        return {};
+    QFile signedFile(out);
+    return signedFile.open(QIODevice::ReadOnly) ? signedFile.readAll() : QByteArray();
+}
+
+// Where a PE32 installer's certificate-table directory entry lies.
+inline qint64 certificateEntryAt(const QByteArray& file) {
+    return qFromLittleEndian<quint32>(file.constData() + 0x3c) + 24 + 96 + 4 * 8;
+}
+
+// `file` carrying the signature of `signedFile` (made from another file of the same length).
+inline QByteArray withSignatureOf(QByteArray file, const QByteArray& signedFile) {
+    const qint64 entry = certificateEntryAt(file);
+    const qint64 tableAt = qFromLittleEndian<quint32>(signedFile.constData() + entry);
+    file.replace(entry, 8, signedFile.mid(entry, 8));
+    file.truncate(tableAt);
+    return file + signedFile.mid(tableAt);
 }
 
 } // namespace hc::fixture

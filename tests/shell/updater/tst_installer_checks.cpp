@@ -1,8 +1,10 @@
+#include "core/build_settings.h"
 #include "installer_fixture.h"
 #include "shell/updater/guarded_file.h"
 #include "shell/updater/installer_checks.h"
 #include "shell/updater/semantic_version.h"
 #include "shell/updater/updater_texts.h"
+#include "support/fixture_files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,6 +33,21 @@ QString contentCheck(const QByteArray& file, const QString& version = QStringLit
     MemoryByteSource source(file);
     const Status status = verifyInstallerContent(source, version);
     return status ? QStringLiteral("OK") : status.error();
+}
+
+// Signed with one of the test-only key pairs; the build pins "publisher".
+QByteArray signedBy(const QByteArray& file, const QString& key = u"publisher"_s) {
+    return fixture::signedWith(file, test::fixturePath(u"test-signing/"_s + key));
+}
+
+const QByteArray& signedInstaller() {
+    static const QByteArray file = signedBy(fixture::installer());
+    return file;
+}
+
+QByteArray flipped(QByteArray file, qint64 at) {
+    file[at] = char(file[at] ^ 0x01);
+    return file;
 }
 
 } // namespace
@@ -184,21 +201,59 @@ private Q_SLOTS:
         QCOMPARE(contentCheck(file), answer);
     }
 
+    // Only what the publisher's pinned key signed may run, exactly as it was signed.
+    void signature_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray good = signedInstaller();
+        QVERIFY(!good.isEmpty());
+        const qint64 checksumAt = fixture::certificateEntryAt(good) - 96 - 32 + 64;
+        fixture::InstallerShape otherVersion;
+        otherVersion.tables[0].strings[1].second = u"8.1.25"_s;
+        QTest::newRow("signed with the pinned key") << good << true;
+        QTest::newRow("PE checksum changed, left out of the digest")
+            << flipped(good, checksumAt) << true;
+        QTest::newRow("unsigned") << fixture::installer() << false;
+        QTest::newRow("signed with another key")
+            << signedBy(fixture::installer(), u"other"_s) << false;
+        QTest::newRow("byte changed in the headers after signing") << flipped(good, 0x50) << false;
+        QTest::newRow("byte changed in the data after signing")
+            << flipped(good, good.size() / 2) << false;
+        QTest::newRow("signature of another file")
+            << fixture::withSignatureOf(fixture::installer(otherVersion), good) << false;
+        QTest::newRow("bytes after the signature") << good + QByteArray(8, '\0') << false;
+        QTest::newRow("signature cut short") << good.left(good.size() - 16) << false;
+    }
+    void signature() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, accepted);
+        QVERIFY(!file.isEmpty());
+        MemoryByteSource source(file);
+        const Status status =
+            verifyInstallerSignature(source, BuildSettings::current().installerSigningKeys);
+        QCOMPARE(status ? u"OK"_s : status.error(),
+                 accepted ? u"OK"_s : updaterText::signatureRefused.toString());
+    }
+
     // The whole check as whoever publishes a release runs it, through the installer-check tool.
     void tool_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("intact");
+        QTest::addColumn<bool>("withSignature");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("valid") << u"v8.1.24"_s << true << 0 << u"OK"_s;
+        QTest::newRow("valid") << u"v8.1.24"_s << true << true << 0 << u"OK"_s;
         QTest::newRow("version not higher")
-            << u"8.1.23"_s << true << 1 << updaterText::versionNotHigher.toString();
-        QTest::newRow("version differs") << u"8.1.25"_s << true << 1 << productMismatch;
-        QTest::newRow("damaged") << u"8.1.24"_s << false << 1 << damaged;
+            << u"8.1.23"_s << true << true << 1 << updaterText::versionNotHigher.toString();
+        QTest::newRow("version differs") << u"8.1.25"_s << true << true << 1 << productMismatch;
+        QTest::newRow("damaged") << u"8.1.24"_s << false << true << 1 << damaged;
+        QTest::newRow("unsigned") << u"8.1.24"_s << true << false << 1
+                                  << updaterText::signatureRefused.toString();
     }
     void tool() {
         QFETCH(QString, version);
         QFETCH(bool, intact);
+        QFETCH(bool, withSignature);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
         const QString tools = qEnvironmentVariable("HC_TOOLS_DIR");
@@ -209,7 +264,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("任意 名称.exe"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray content = fixture::installer();
+        QByteArray content = withSignature ? signedInstaller() : fixture::installer();
+        QVERIFY(!content.isEmpty());
         if (!intact)
             content[0x3000] = char(content[0x3000] ^ 0x10);
         file.write(content);
@@ -227,7 +283,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("setup.exe"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(fixture::installer());
+        QVERIFY(!signedInstaller().isEmpty());
+        file.write(signedInstaller());
         file.close();
         GuardedFile guard;
         QVERIFY(verifyInstallerFile(path, QStringLiteral("8.1.24"), guard));

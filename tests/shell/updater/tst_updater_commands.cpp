@@ -3,6 +3,7 @@
 #include "shell/updater/update_paths.h"
 #include "shell/updater/updater_commands.h"
 #include "shell/updater/updater_texts.h"
+#include "support/fixture_files.h"
 #include "support/test_server.h"
 
 #include <QCoreApplication>
@@ -180,6 +181,42 @@ private Q_SLOTS:
             QCOMPARE(received, downloaded ? body.size() : total);
     }
 
+    // A body beyond the bound is refused by its declared length, or stopped once it passes the
+    // bound when none is declared; nothing of it stays.
+    void sizeBound_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<bool>("downloaded");
+        const qint64 size = fixture::installer().size();
+        QTest::newRow("declared, within") << u"/ok"_s << size << true;
+        QTest::newRow("declared, beyond") << u"/ok"_s << (size - 1) << false;
+        QTest::newRow("undeclared, within") << u"/unsized"_s << size << true;
+        QTest::newRow("undeclared, beyond") << u"/unsized"_s << (size - 1) << false;
+    }
+    void sizeBound() {
+        QFETCH(QString, path);
+        QFETCH(qint64, bound);
+        QFETCH(bool, downloaded);
+        const QByteArray body = fixture::installer();
+        test::TestServer server(test::TestServer::Mode::Https);
+        QVERIFY(server.listen());
+        server.setHandler([&server, body](const test::TestServer::Request& request) {
+            return installerRoute(request.target, body, server.port());
+        });
+        writeFile(m_paths.installerPath, previousInstaller);
+        makeCommands(0, 0, bound);
+        const CommandResult result =
+            invoke(u"download_installer"_s, {{u"url"_s, QString(server.baseUrl() + path)}});
+        QCOMPARE(answerText(result),
+                 downloaded ? m_paths.installerPath
+                            : QString(updaterText::downloadFailed +
+                                      updaterText::tooLarge.toString().arg(bound >> 20)));
+        QVERIFY(!QFile::exists(m_paths.partialPath));
+        QCOMPARE(readFile(m_paths.installerPath), downloaded ? body : previousInstaller);
+        for (const auto& [received, total] : m_progress)
+            QVERIFY(received <= bound);
+    }
+
     // Cancelling while the body streams: the download answers "CANCELLED", the partial file is
     // gone and the earlier installer stays. The server never finishes, so only the watcher can
     // end this download.
@@ -267,7 +304,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("startFailure");
         QTest::addColumn<QString>("answer");
-        const QByteArray good = fixture::installer();
+        const QByteArray good = fixture::signedWith(fixture::installer(),
+                                                    test::fixturePath(u"test-signing/publisher"_s));
+        QVERIFY(!good.isEmpty());
         QByteArray damaged = good;
         damaged[0x4000] = char(damaged[0x4000] ^ 0x01);
         const QString location = updaterText::badLocation.toString();
@@ -291,6 +330,9 @@ private Q_SLOTS:
             << updaterText::productMismatch.toString();
         QTest::newRow("damaged") << u"{installer}"_s << u"8.1.24"_s << damaged << QString()
                                  << updaterText::damaged.toString();
+        QTest::newRow("intact but unsigned")
+            << u"{installer}"_s << u"8.1.24"_s << fixture::installer() << QString()
+            << updaterText::signatureRefused.toString();
         QTest::newRow("missing") << u"{installer}"_s << u"8.1.24"_s << QByteArray() << QString()
                                  << updaterText::notFound.toString();
         QTest::newRow("cannot start")
@@ -330,7 +372,10 @@ private Q_SLOTS:
 #ifndef Q_OS_WIN
     // Elsewhere than on Windows the installer cannot run; the launch says so instead of ending.
     void windowsProgramCannotStartHere() {
-        writeFile(m_paths.installerPath, fixture::installer());
+        const QByteArray installer = fixture::signedWith(
+            fixture::installer(), test::fixturePath(u"test-signing/publisher"_s));
+        QVERIFY(!installer.isEmpty());
+        writeFile(m_paths.installerPath, installer);
         ShellCommands commands;
         UpdaterOptions options;
         options.requestExit = [this] {
@@ -402,10 +447,12 @@ private Q_SLOTS:
     }
 
 private:
-    void makeCommands(int waitLimitMs = 0, int connectLimitMs = 0) {
+    void makeCommands(int waitLimitMs = 0, int connectLimitMs = 0, qint64 maxBytes = 0) {
         m_commands = std::make_unique<ShellCommands>();
         UpdaterOptions options;
         options.download.extraAuthorities = test::TestServer::certificate();
+        if (maxBytes > 0)
+            options.download.maxInstallerBytes = maxBytes;
         if (waitLimitMs > 0)
             options.download.waitLimitMs = waitLimitMs;
         if (connectLimitMs > 0)
