@@ -124,6 +124,10 @@ bool canIncreaseQuantity(int quantity, qint64 stock) {
     return stock <= 0 || quantity < stock;
 }
 
+bool pointsCoverOneMore(int quantity, qint64 pointsPrice, std::optional<qint64> available) {
+    return !available || pointsPrice <= 0 || pointsPrice * (quantity + 1) <= *available;
+}
+
 QString mallTotalText(const MallProduct& product, MallPaymentMode mode, int quantity) {
     if (mode == MallPaymentMode::Points)
         return QStringLiteral("合计 %1 积分").arg(product.pointsPrice * quantity);
