@@ -48,7 +48,7 @@ SavedAddressPicker::SavedAddressPicker(QWidget* host)
     : BaseModal(host), m_states(new QStackedWidget), m_list(nullptr) {
     applyFormStyle(this);
     setTitle(QStringLiteral("选择收货地址"));
-    setStackOrder(1);
+    setStackOrder(ModalLayer + 50); // above the address dialog it is chosen from
     auto* listBox = new QWidget;
     m_list = new QVBoxLayout(listBox);
     m_list->setContentsMargins(0, 0, 0, 0);
