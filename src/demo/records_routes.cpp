@@ -351,11 +351,15 @@ DemoReply orderProcess(DemoCall& call) {
     QJsonArray steps;
     const QStringList names{QStringLiteral("接方"), QStringLiteral("调配"), QStringLiteral("煎药"),
                             QStringLiteral("包装"), QStringLiteral("发货")};
+    const QDateTime now = call.clock.now();
     for (int i = 0; i < reached; ++i) {
         const QJsonValue images = i == 2 ? QJsonValue(decoctionPhotos()) : QJsonValue();
-        steps.append(step(names.at(i), QStringLiteral("药师%1").arg(i + 1),
-                          created.addSecs((i + 1) * 3 * 3600), i + 1 < reached || status != 5,
-                          images));
+        // Three hours apart after the order, but never later than now: a step is done.
+        QDateTime at = created.addSecs((i + 1) * 3 * 3600);
+        if (at > now)
+            at = now.addSecs(-(reached - 1 - i) * 60);
+        steps.append(step(names.at(i), QStringLiteral("药师%1").arg(i + 1), at,
+                          i + 1 < reached || status != 5, images));
     }
     return DemoReply::ok(steps);
 }

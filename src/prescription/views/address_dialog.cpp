@@ -74,8 +74,13 @@ void SavedAddressPicker::showLoading() {
 }
 
 void SavedAddressPicker::showAddresses(const QList<Address>& addresses) {
-    for (QWidget* entry : std::as_const(m_entries))
+    // Out of the list at once: a deferred delete waits for the event loop, and until then the
+    // old rows would stand beside the new ones.
+    for (QWidget* entry : std::as_const(m_entries)) {
+        m_list->removeWidget(entry);
+        entry->hide();
         entry->deleteLater();
+    }
     m_entries.clear();
     m_states->setCurrentIndex(addresses.isEmpty() ? 1 : 2);
     for (const Address& address : addresses) {
