@@ -3,9 +3,12 @@
 
 CJK fonts map each Kangxi radical (U+2F00-U+2FD5) and supplementary radical (U+2E80-U+2EFF) to the
 glyph of the ideograph it looks like. A PDF writer that names each glyph by the lowest code point
-drawing it then writes 方 as U+2F45, so the PDF's text cannot be searched or copied. This copy of
-the face has no radical entries in its character map and a family name of its own, so that it
-never stands in for the system's font elsewhere.
+drawing it then writes 方 as U+2F45, so the PDF's text cannot be searched or copied. The same writer
+also finds no name at all for a glyph that only a substitution reaches: the Latin 'locl' of these
+faces swaps the digits after a Latin letter or a slash for glyphs outside the character map, and
+"RX2025" came out as "RX". This copy of the face has no radical entries in its character map, no
+glyph substitutions (a sheet needs none: the face's own glyphs are the Simplified Chinese forms)
+and a family name of its own, so that it never stands in for the system's font elsewhere.
 """
 import argparse
 import sys
@@ -39,8 +42,8 @@ def main():
     args = parser.parse_args()
 
     font = pick_face(args.source, args.source_family)
-    # The same bytes out as in, apart from the character map and the names; no time stamp, so
-    # that the build is repeatable.
+    # The same bytes out as in, apart from the character map, the substitutions and the names;
+    # no time stamp, so that the build is repeatable.
     font.recalcBBoxes = False
     font.recalcTimestamp = False
     outlines = "CFF " if "CFF " in font.reader else "glyf"
@@ -57,6 +60,8 @@ def main():
             removed += len(radicals)
     if removed == 0:
         sys.exit(f"{args.source}: no radical entries found; is this a CJK font?")
+    if "GSUB" in font:
+        del font["GSUB"]
 
     names = font["name"]
     postscript = args.family.replace(" ", "") + "-" + args.style

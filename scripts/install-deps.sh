@@ -8,7 +8,7 @@ packages=(
   cmake g++ make ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6 qt6-l10n-tools
   libgl-dev qcoro-qt6-dev qtkeychain-qt6-dev zlib1g-dev libqrencode-dev libssl-dev
-  qt6-image-formats-plugins
+  qt6-image-formats-plugins qt6-translations-l10n
   libbenchmark-dev clang libclang-rt-14-dev lld
   fonts-noto-cjk python3-fonttools poppler-utils xvfb xauth osslsigncode
 )

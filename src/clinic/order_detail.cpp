@@ -40,6 +40,8 @@ OrderItem OrderItem::fromJson(const QJsonValue& value) {
     item.unitPrice = toNumber(firstPresent(r, {u"unit_price", u"price"}));
     item.subtotal = toNumber(firstPresent(r, {u"total_price", u"subtotal"}));
     item.sortOrder = toInt(r.value(u"sort_order"));
+    if (const QString note = r.value(u"note").toString().trimmed(); !note.isEmpty())
+        item.note = note;
     return item;
 }
 

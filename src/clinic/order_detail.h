@@ -25,6 +25,7 @@ struct OrderItem {
     double unitPrice = 0;
     double subtotal = 0;
     qint64 sortOrder = 0;
+    std::optional<QString> note; // decoction note (先煎, 后下 …), trimmed and never blank
 
     static OrderItem fromJson(const QJsonValue& value);
 };

@@ -1,6 +1,7 @@
 #include "clinic/order_status.h"
 
 #include "core/clock.h"
+#include "prescription/dosage_form_catalogue.h"
 
 #include <QHash>
 #include <QStringList>
@@ -206,7 +207,7 @@ bool canApplyRefund(const OrderStatusFacts& order, const Clock& clock) {
 }
 
 bool isPillDosageForm(const QString& dosageForm) {
-    return dosageForm.contains(u'丸');
+    return dosageFormName(dosageForm).contains(u'丸');
 }
 
 } // namespace hc

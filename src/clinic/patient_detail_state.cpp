@@ -15,6 +15,13 @@ PatientDetailState::PatientDetailState(PatientService& service, qint64 id,
     m_header.id = id;
 }
 
+PatientOverview PatientDetailState::overview() const {
+    PatientOverview overview = patientOverview(m_header, m_detail);
+    if (overview.prescriptionCount <= 0 && !m_historyLoading)
+        overview.prescriptionCount = m_history.size();
+    return overview;
+}
+
 void PatientDetailState::start() {
     loadDetail();
     loadHistory();

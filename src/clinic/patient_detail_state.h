@@ -31,7 +31,9 @@ public:
     const std::optional<QString>& detailError() const { return m_detailError; }
     const QList<PatientHistoryEntry>& history() const { return m_history; }
     bool historyLoading() const { return m_historyLoading; }
-    PatientOverview overview() const { return patientOverview(m_header, m_detail); }
+    // Opened without the list's row, the count is unknown: the loaded history counts instead,
+    // so that the count never contradicts the list beside it.
+    PatientOverview overview() const;
 
     // Both loads at once.
     void start();

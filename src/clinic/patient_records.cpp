@@ -72,6 +72,7 @@ PatientHistoryEntry PatientHistoryEntry::fromJson(const QJsonValue& value) {
     const QJsonObject r = asRecord(value);
     PatientHistoryEntry entry;
     entry.id = toText(r.value(u"id"));
+    entry.prescriptionNo = toText(r.value(u"prescription_no")).trimmed();
     entry.date = toText(r.value(u"date"));
     entry.diagnosis = toText(r.value(u"diagnosis"));
     entry.totalAmount = toNumber(r.value(u"total_amount"));

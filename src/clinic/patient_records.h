@@ -55,6 +55,7 @@ struct PatientMedicine {
 // One prescription in a patient's history.
 struct PatientHistoryEntry {
     QString id;
+    QString prescriptionNo; // prescription_no when the service sends it
     QString date;
     QString diagnosis;
     double totalAmount = 0; // yuan
@@ -62,6 +63,8 @@ struct PatientHistoryEntry {
     QList<PatientMedicine> medicines;
 
     static PatientHistoryEntry fromJson(const QJsonValue& value);
+    // How the doctor knows the order: its prescription number, else its id.
+    QString heading() const { return prescriptionNo.isEmpty() ? id : prescriptionNo; }
 };
 
 struct PatientStatistics {

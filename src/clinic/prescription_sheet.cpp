@@ -2,6 +2,7 @@
 
 #include "clinic/order_figures.h"
 #include "core/formats.h"
+#include "prescription/dosage_form_catalogue.h"
 
 #include <algorithm>
 
@@ -16,6 +17,10 @@ QString trimmed(const std::optional<QString>& text) {
 void addSet(QList<SheetField>& fields, const QString& label, const QString& value) {
     if (!value.trimmed().isEmpty())
         fields.append({label, value.trimmed()});
+}
+
+QString unitOf(const OrderItem& item) {
+    return item.unit.trimmed().isEmpty() ? QStringLiteral("g") : item.unit.trimmed();
 }
 
 QString positiveNumber(const std::optional<double>& value, const QString& unit) {
@@ -49,8 +54,13 @@ QString sheetPatientLine(const OrderDetail& order) {
     return parts.join(QStringLiteral("  "));
 }
 
+// The form as the doctor reads it: a catalogue key is never printed.
+QString formOf(const OrderDetail& order) {
+    return dosageFormName(order.dosageForm.trimmed());
+}
+
 QString sheetFormWord(const OrderDetail& order) {
-    const QString form = order.dosageForm.trimmed();
+    const QString form = formOf(order);
     return form.isEmpty() || form == u"汤剂" ? QStringLiteral("饮片") : form;
 }
 
@@ -62,14 +72,43 @@ QString sheetAddress(const OrderDetail& order) {
     return address.isEmpty() ? order.recipientAddress.trimmed() : address;
 }
 
+QString sheetDose(double dosage) {
+    return formatShortNumber(dosage);
+}
+
 QString sheetMedicineLine(const OrderItem& item, qint64 doses) {
     const QString name = item.medicineName.trimmed().isEmpty() ? QStringLiteral("药材")
                                                                : item.medicineName.trimmed();
-    const QString unit = item.unit.trimmed().isEmpty() ? QStringLiteral("g") : item.unit.trimmed();
-    QString line = name + QStringLiteral("  ") + formatShortNumber(item.dosage) + unit;
+    QString line = name + QStringLiteral("  ") + sheetDose(item.dosage) + unitOf(item);
     if (doses > 0)
-        line += QStringLiteral(" / ") + formatShortNumber(item.dosage * doses) + unit;
+        line += QStringLiteral(" / ") + sheetDose(item.dosage * doses) + unitOf(item);
+    // The decoction note stands beside its herb: the pharmacist boils by it.
+    if (item.note)
+        line += QStringLiteral("（%1）").arg(*item.note);
     return line;
+}
+
+QString sheetMedicineLegend(const OrderDetail& order) {
+    return order.doses > 0 && !order.items.isEmpty() ? QStringLiteral("每付 / 共计") : QString();
+}
+
+QString sheetMedicineSummary(const OrderDetail& order) {
+    if (order.items.isEmpty())
+        return {};
+    double perDose = 0;
+    bool allGrams = true;
+    for (const OrderItem& item : order.items) {
+        perDose += item.dosage;
+        allGrams = allGrams && unitOf(item) == u"g";
+    }
+    QStringList parts{QStringLiteral("共%1味").arg(order.items.size())};
+    if (allGrams) {
+        parts.append(QStringLiteral("每付%1g").arg(sheetDose(perDose)));
+        if (order.doses > 0)
+            parts.append(
+                QStringLiteral("%1付共%2g").arg(order.doses).arg(sheetDose(perDose * order.doses)));
+    }
+    return parts.join(u'，');
 }
 
 QString sheetUsage(const OrderDetail& order) {
@@ -88,7 +127,7 @@ QString sheetUsage(const OrderDetail& order) {
 QString sheetProcessing(const OrderDetail& order) {
     if (!order.isDaijian)
         return QStringLiteral("自煎");
-    const QString form = order.dosageForm.trimmed();
+    const QString form = formOf(order);
     QStringList parts;
     if (form.contains(u'汤') || form.contains(QStringLiteral("饮片")))
         parts.append(QStringLiteral("煎药"));
@@ -134,7 +173,7 @@ SheetContent buildSheetContent(const OrderDetail& order, const QDate& printDate,
     sheet.sheetDate = formatDate(order.createdAt);
 
     addSet(sheet.meta, QStringLiteral("手机号"), order.patientPhone);
-    addSet(sheet.meta, QStringLiteral("剂型"), order.dosageForm);
+    addSet(sheet.meta, QStringLiteral("剂型"), formOf(order));
     addSet(sheet.meta, QStringLiteral("付数"),
            order.doses > 0 ? QStringLiteral("%1付").arg(order.doses) : QString());
     addSet(sheet.meta, QStringLiteral("包装数量"),
@@ -158,10 +197,14 @@ SheetContent buildSheetContent(const OrderDetail& order, const QDate& printDate,
     });
     for (const OrderItem& item : items)
         sheet.medicines.append(sheetMedicineLine(item, order.doses));
+    sheet.medicineLegend = sheetMedicineLegend(order);
+    sheet.medicineSummary = sheetMedicineSummary(order);
 
     sheet.usage = sheetUsage(order);
     sheet.processing = sheetProcessing(order);
     sheet.advice = sheetAdvice(order);
+    sheet.checkLabels = {QStringLiteral("审核"), QStringLiteral("调配"), QStringLiteral("核对"),
+                         QStringLiteral("发药")};
     sheet.signature = signature;
     sheet.doctorText = sheetDoctorText(order, !signature.isNull());
     sheet.printDate = printDate.toString(QStringLiteral("yyyy-MM-dd"));

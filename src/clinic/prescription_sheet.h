@@ -26,9 +26,12 @@ struct SheetContent {
     QList<SheetField> meta;     // the grid under the summary
     QList<SheetField> wideRows; // address, symptoms, syndrome
     QStringList medicines;      // in prescribing order
+    QString medicineLegend;     // what the two figures of a line are, when there are two
+    QString medicineSummary;    // herb count and weights, for the dispensing check
     QString usage;
     QString processing;
     QString advice;
+    QStringList checkLabels; // the pharmacy's signature lines
     QString doctorText;
     QImage signature; // null when there is none
     QString printDate;
@@ -41,7 +44,13 @@ QString sheetDocumentTitle(const OrderDetail& order);
 QString sheetPatientLine(const OrderDetail& order);
 QString sheetFormWord(const OrderDetail& order);
 QString sheetAddress(const OrderDetail& order);
+// A dose figure as the sheet prints it.
+QString sheetDose(double dosage);
 QString sheetMedicineLine(const OrderItem& item, qint64 doses);
+// "每付 / 共计" when the lines carry a total, else empty.
+QString sheetMedicineLegend(const OrderDetail& order);
+// "共{n}味，每付{w}g，共{total}g": the weights only when every line is in grams.
+QString sheetMedicineSummary(const OrderDetail& order);
 QString sheetUsage(const OrderDetail& order);
 QString sheetProcessing(const OrderDetail& order);
 QString sheetAdvice(const OrderDetail& order);

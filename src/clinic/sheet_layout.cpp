@@ -258,13 +258,27 @@ void SheetLayout::addRule(const QString& name, double gapAbove) {
 
 void SheetLayout::addMedicines(const SheetContent& content) {
     const PaperProfile& p = profile();
-    m_blocks.append(
-        {QStringLiteral("rp"),
-         p.sectionSpacing,
-         0,
-         true,
-         {textItem(QStringLiteral("Rp."), {p.sectionFontSize, true}, QPointF(0, 0), m_width)}});
-    m_blocks.last().height = bottomOf(m_blocks.last().items);
+    SheetBlock rp{
+        QStringLiteral("rp"),
+        p.sectionSpacing,
+        0,
+        true,
+        {textItem(QStringLiteral("Rp."), {p.sectionFontSize, true}, QPointF(0, 0), m_width)}};
+    // What the pharmacy counts against, on the right of "Rp.": the herbs, their weight, and what
+    // the two figures of a line are.
+    QString counts = content.medicineSummary;
+    if (!content.medicineLegend.isEmpty())
+        counts += QStringLiteral("（剂量：%1）").arg(content.medicineLegend);
+    if (!counts.isEmpty()) {
+        const double rpWidth = rp.items.first().text->lineAt(0).naturalTextWidth() + 12;
+        SheetItem right = textItem(counts, {p.bodyFontSize, false, bodyLineHeight, Qt::AlignRight},
+                                   QPointF(rpWidth, 0), m_width - rpWidth, footerGrey);
+        // On the line of "Rp." as long as it takes one line.
+        right.rect.moveTop(std::max(0.0, rp.items.first().rect.bottom() - right.rect.height()));
+        rp.items.append(right);
+    }
+    rp.height = bottomOf(rp.items);
+    m_blocks.append(rp);
     if (content.medicines.isEmpty()) {
         SheetItem empty =
             textItem(QStringLiteral("暂无药材明细"), {p.bodyFontSize}, QPointF(0, 0), m_width);
@@ -341,7 +355,46 @@ void SheetLayout::addFooter(const SheetContent& content) {
                             leftHeight - size.height(), size.width(), size.height());
         block.items.append(image);
     }
+    // The pharmacy signs under the doctor.
+    QList<SheetItem> checks;
+    const double checksHeight = addChecks(content, checks);
+    if (checksHeight > 0) {
+        const double top = leftHeight + 1.5;
+        for (SheetItem& item : checks) {
+            item.rect.translate(0, top);
+            block.items.append(item);
+        }
+        block.height = top + checksHeight;
+    }
     m_blocks.append(block);
+}
+
+double SheetLayout::addChecks(const SheetContent& content, QList<SheetItem>& items) const {
+    if (content.checkLabels.isEmpty())
+        return 0;
+    const PaperProfile& p = profile();
+    // A line a size smaller and closely set, so that the sheet keeps its one page.
+    const int size = p.footerFontSize - 1;
+    const TextStyle style{size, false, 1.2, Qt::AlignLeft, false};
+    const double cellWidth = m_width / content.checkLabels.size();
+    double height = 0;
+    for (qsizetype k = 0; k < content.checkLabels.size(); ++k) {
+        const double x = k * cellWidth;
+        SheetItem label = textItem(content.checkLabels.at(k) + u'：', style, QPointF(x, 0),
+                                   cellWidth, footerGrey);
+        const double labelWidth = label.text->lineAt(0).naturalTextWidth();
+        // The line to sign on, from the label to the cell's end less a gap.
+        SheetItem line;
+        line.kind = SheetItem::Kind::Rule;
+        line.colour = footerGrey;
+        line.penWidth = 0.5;
+        line.rect = QRectF(x + labelWidth + 2, label.rect.bottom() - 0.2 * size,
+                           cellWidth - labelWidth - 2 - 0.8 * p.sectionSpacing, 0);
+        height = std::max(height, label.rect.bottom());
+        items.append(label);
+        items.append(line);
+    }
+    return height;
 }
 
 void SheetLayout::paintPage(QPainter& painter, int page) const {

@@ -107,6 +107,8 @@ private:
     void addWideRows(const SheetContent& content);
     void addMedicines(const SheetContent& content);
     void addClosing(const SheetContent& content);
+    // The pharmacy's signature lines, from the top of the footer; their height.
+    double addChecks(const SheetContent& content, QList<SheetItem>& items) const;
     void addFooter(const SheetContent& content);
     void addRule(const QString& name, double gapAbove);
 

@@ -138,7 +138,10 @@ DemoBackend::Answer DemoBackend::handle(const QByteArray& method, const QString&
                   switches,
                   m_clock,
                   m_state};
-    return answer((*match->handler)(call));
+    const DemoReply reply = (*match->handler)(call);
+    if (DemoSwitches::anyIn(switches.lostFragments, path))
+        return answer(DemoReply::error(500, QStringLiteral("Mock 模拟服务异常")));
+    return answer(reply);
 }
 
 } // namespace hc::demo

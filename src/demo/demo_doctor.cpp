@@ -21,7 +21,7 @@ QJsonObject commonFields() {
     return {
         {QStringLiteral("id"), kDemoDoctorId},
         {QStringLiteral("phone"), QString::fromLatin1(kDemoDoctorPhone)},
-        {QStringLiteral("doctor_name"), QStringLiteral("林清和")},
+        {QStringLiteral("doctor_name"), demoDoctorName()},
         {QStringLiteral("avatar"), QJsonValue::Null},
         {QStringLiteral("email"), QStringLiteral("linqinghe@hechuan-clinic.cn")},
         {QStringLiteral("department"), QStringLiteral("中医内科")},
@@ -33,6 +33,10 @@ QJsonObject commonFields() {
 }
 
 } // namespace
+
+QString demoDoctorName() {
+    return QStringLiteral("林清和");
+}
 
 QJsonObject demoDoctorUser(const DemoSwitches& switches) {
     QJsonObject user = commonFields();
@@ -46,7 +50,7 @@ QJsonObject demoDoctorUser(const DemoSwitches& switches) {
 QJsonObject demoDoctorProfile(const Clock& clock) {
     QJsonObject profile = commonFields();
     profile.insert(QStringLiteral("username"), QStringLiteral("linqinghe"));
-    profile.insert(QStringLiteral("real_name"), QStringLiteral("林清和"));
+    profile.insert(QStringLiteral("real_name"), demoDoctorName());
     profile.insert(QStringLiteral("gender"), 1);
     profile.insert(QStringLiteral("gender_text"), QStringLiteral("男"));
     profile.insert(QStringLiteral("hospital"), QStringLiteral("禾川中医诊所"));

@@ -17,6 +17,8 @@ inline constexpr char kDemoDoctorPhone[] = "13800000000";
 // The fixed refresh token of every demo sign-in (12 characters).
 inline constexpr char kDemoRefreshToken[] = "demo-refresh";
 
+// The name the demo doctor signs with, on the profile and on every order.
+QString demoDoctorName();
 // The signed-in user record as the service sends it, flags set by the switches.
 QJsonObject demoDoctorUser(const DemoSwitches& switches);
 // The practitioner profile as GET /profile answers it.

@@ -1,6 +1,7 @@
 #include "demo/demo_prescription_samples.h"
 
 #include "core/coerce.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "prescription/money.h"
 
 #include <QFile>
@@ -27,13 +28,43 @@ std::optional<QJsonObject> findById(const QJsonArray& list, qint64 id) {
     return std::nullopt;
 }
 
-double productionFee(const QJsonValue& dosageForm, int doses) {
-    const QString form = toText(dosageForm);
-    if (form == u"raw")
+// The form's key, whether the body names the form by its key or by its name; the processing
+// parameters name it by key.
+QString formKeyIn(const QJsonObject& body) {
+    const QString inParams =
+        toText(asRecord(body.value(u"processing_params")).value(u"dosage_form"));
+    return formKeyOf(inParams.isEmpty() ? toText(body.value(u"dosage_form")) : inParams);
+}
+
+double productionFee(const QString& formKey, int doses) {
+    if (formKey == u"raw")
         return 0;
-    if (form.isEmpty() || form == u"decoction")
+    if (formKey.isEmpty() || formKey == u"decoction")
         return 3.0 * doses;
     return 120;
+}
+
+QString yuanText(qint64 cents) {
+    return QStringLiteral("¥%1").arg(money::toYuan(cents), 0, 'f', 2);
+}
+
+QJsonObject detail(const QString& label, const QString& value) {
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+// What the service lists under the fee: the bags and the carry bag as the doctor chose them.
+QJsonArray processingDetails(const QString& formKey, const QJsonObject& params, int doses,
+                             double weight, const QString& fee) {
+    QJsonArray rows{detail(QStringLiteral("药材总重量"), QString::number(weight) + u'g')};
+    const qint64 bags = toInt(params.value(u"package_count"));
+    if (formKey.isEmpty() || formKey == u"decoction")
+        rows.append(detail(QStringLiteral("包装袋数"), QString::number(doses * 2) + u'袋'));
+    else if (bags > 0)
+        rows.append(detail(QStringLiteral("包装袋数"), QString::number(bags) + u'袋'));
+    if (toText(params.value(u"need_carry_bag")) == u"需要")
+        rows.append(detail(QStringLiteral("手提袋"), QStringLiteral("需要")));
+    rows.append(detail(QStringLiteral("制作费"), fee));
+    return rows;
 }
 
 double packagingFee(const QJsonArray& packagings, const QJsonObject& body) {
@@ -43,14 +74,6 @@ double packagingFee(const QJsonArray& packagings, const QJsonObject& body) {
                 toInt(body.value(u"delivery_packaging_version")))
             return toNumber(option[QStringLiteral("fee")]);
     return 0;
-}
-
-QString yuanText(qint64 cents) {
-    return QStringLiteral("¥%1").arg(money::toYuan(cents), 0, 'f', 2);
-}
-
-QJsonObject detail(const QString& label, const QString& value) {
-    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
 }
 
 } // namespace
@@ -94,7 +117,8 @@ QJsonObject priceDemoPrescription(const DemoPrescriptionData& data, const QJsonO
             {QStringLiteral("subtotal"), money::toYuan(money::toCents(price * quantity * doses))}});
     }
     const qint64 medicineCents = money::toCents(perDose * doses);
-    const qint64 productionCents = money::toCents(productionFee(body.value(u"dosage_form"), doses));
+    const QString formKey = formKeyIn(body);
+    const qint64 productionCents = money::toCents(productionFee(formKey, doses));
     const qint64 packagingCents = money::toCents(packagingFee(data.packagings, body));
     const qint64 shippingCents = money::toCents(shippingFee);
     const double total =
@@ -108,10 +132,8 @@ QJsonObject priceDemoPrescription(const DemoPrescriptionData& data, const QJsonO
         {QStringLiteral("final_amount"), total},
         {QStringLiteral("items"), items},
         {QStringLiteral("processing_details"),
-         QJsonArray{
-             detail(QStringLiteral("药材总重量"), QString::number(weightPerDose * doses) + u'g'),
-             detail(QStringLiteral("包装袋数"), QString::number(doses * 2) + u'袋'),
-             detail(QStringLiteral("制作费"), yuanText(productionCents))}},
+         processingDetails(formKey, asRecord(body.value(u"processing_params")), doses,
+                           weightPerDose * doses, yuanText(productionCents))},
     };
 }
 

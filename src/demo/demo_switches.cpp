@@ -12,6 +12,7 @@ DemoSwitches DemoSwitches::read(const PreferenceStore& preferences) {
     switches.slow = text(switchKeys::slow) == u"1";
     switches.failFragments = fragments(text(switchKeys::fail));
     switches.unauthorizedFragments = fragments(text(switchKeys::unauthorized));
+    switches.lostFragments = fragments(text(switchKeys::lost));
     switches.emptyLists = text(switchKeys::empty) == u"1";
     switches.corporateDoctor = text(switchKeys::corporate) == u"1";
     switches.patientPaymentDoctor = text(switchKeys::patientPayment) != u"0";

@@ -15,6 +15,9 @@ namespace switchKeys {
 inline constexpr QLatin1String slow("mock_slow");
 inline constexpr QLatin1String fail("mock_fail");
 inline constexpr QLatin1String unauthorized("mock_401");
+// Same form as mock_fail, but the request is carried out before the 500 goes back: the answer
+// is lost after the service acted.
+inline constexpr QLatin1String lost("mock_lost");
 inline constexpr QLatin1String empty("mock_empty");
 inline constexpr QLatin1String corporate("mock_corporate");
 inline constexpr QLatin1String patientPayment("mock_patient_payment");
@@ -28,6 +31,7 @@ struct DemoSwitches {
     bool slow = false;
     QStringList failFragments;
     QStringList unauthorizedFragments;
+    QStringList lostFragments;
     bool emptyLists = false;
     bool corporateDoctor = false;
     bool patientPaymentDoctor = true;

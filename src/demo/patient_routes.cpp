@@ -262,12 +262,14 @@ QJsonObject historyEntry(const QJsonValue& record) {
             {QStringLiteral("name"), item[QStringLiteral("herb_name")]},
             {QStringLiteral("dosage"), QString(toText(item[QStringLiteral("quantity")]) +
                                                toText(item[QStringLiteral("unit")]))}});
-    return QJsonObject{{QStringLiteral("id"), record[QStringLiteral("id")]},
-                       {QStringLiteral("date"), dateText(createdAt(record))},
-                       {QStringLiteral("diagnosis"), record[QStringLiteral("syndrome")]},
-                       {QStringLiteral("total_amount"), record[QStringLiteral("total_amount")]},
-                       {QStringLiteral("instructions"), record[QStringLiteral("medical_advice")]},
-                       {QStringLiteral("medicines"), medicines}};
+    return QJsonObject{
+        {QStringLiteral("id"), record[QStringLiteral("id")]},
+        {QStringLiteral("prescription_no"), record[QStringLiteral("prescription_no")]},
+        {QStringLiteral("date"), dateText(createdAt(record))},
+        {QStringLiteral("diagnosis"), record[QStringLiteral("syndrome")]},
+        {QStringLiteral("total_amount"), record[QStringLiteral("total_amount")]},
+        {QStringLiteral("instructions"), record[QStringLiteral("medical_advice")]},
+        {QStringLiteral("medicines"), medicines}};
 }
 
 DemoReply patientPrescriptions(DemoCall& call) {

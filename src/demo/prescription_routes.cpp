@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/coerce.h"
 #include "demo/demo_backend.h"
+#include "demo/demo_doctor.h"
 #include "demo/demo_prescription_samples.h"
 #include "demo/demo_record_book.h"
 #include "demo/demo_routes.h"
@@ -96,6 +97,7 @@ QJsonObject newRecord(DemoCall& call, qint64 id, const QJsonObject& calculation)
     record.insert(QStringLiteral("prescription_id"), static_cast<double>(id));
     record.insert(QStringLiteral("prescription_no"), number);
     record.insert(QStringLiteral("order_no"), number);
+    record.insert(QStringLiteral("doctor_name"), demoDoctorName());
     record.insert(QStringLiteral("status"), 1);
     record.insert(QStringLiteral("status_text"), QStringLiteral("pending"));
     record.insert(QStringLiteral("pharmacy_name"),

@@ -4,6 +4,7 @@
 #include "core/coerce.h"
 #include "core/formats.h"
 #include "demo/demo_backend.h"
+#include "demo/demo_doctor.h"
 #include "demo/demo_prescription_samples.h"
 #include "demo/demo_record_book.h"
 #include "demo/demo_routes.h"
@@ -60,6 +61,15 @@ const char* statusTexts[] = {"",           "pending", "paid",      "已支付，
 
 const char* forms[] = {"decoction", "decoction", "paste", "raw", "decoction", "powder"};
 
+// How a sample of the form is taken: only what is boiled is taken as a decoction.
+QString sampleUsage(const QString& form) {
+    if (form == u"paste")
+        return QStringLiteral("温开水冲服");
+    if (form == u"powder")
+        return QStringLiteral("温水冲服");
+    return QStringLiteral("水煎服");
+}
+
 // The doctor's signature on every sample: one stroke set, drawn once.
 QString sampleSignature() {
     static const QString picture = [] {
@@ -109,11 +119,6 @@ const QString& decoctionPhotos() {
     return photos;
 }
 
-QString formName(const QString& key) {
-    const DosageFormEntry* entry = findDosageForm(key);
-    return entry ? entry->name : key;
-}
-
 QString isoUtc(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODate);
 }
@@ -159,10 +164,10 @@ QJsonObject sampleRecord(const DemoPrescriptionData& catalogue, const QDateTime&
         {QStringLiteral("patient_phone"), QString::fromLatin1(patient.phone)},
         {QStringLiteral("symptoms"), QString::fromUtf8(patient.symptoms)},
         {QStringLiteral("syndrome"), QString::fromUtf8(patient.syndrome)},
-        {QStringLiteral("doctor_name"), QStringLiteral("李明华")},
+        {QStringLiteral("doctor_name"), demoDoctorName()},
         {QStringLiteral("pharmacy_id"), pharmacy ? pharmacy->value(u"id") : QJsonValue(1)},
         {QStringLiteral("pharmacy_name"), pharmacy ? pharmacy->value(u"name") : QJsonValue()},
-        {QStringLiteral("dosage_form"), formName(form)},
+        {QStringLiteral("dosage_form"), dosageFormName(form)},
         {QStringLiteral("doses"), doses},
         {QStringLiteral("is_daijian"), form != u"raw"},
         {QStringLiteral("package_count"),
@@ -178,10 +183,11 @@ QJsonObject sampleRecord(const DemoPrescriptionData& catalogue, const QDateTime&
          QJsonObject{
              {QStringLiteral("dosage_form"), form},
              {QStringLiteral("手提袋"), index % 2 ? QStringLiteral("需要") : QJsonValue()}}},
-        {QStringLiteral("decoction_method"), QStringLiteral("水煎服")},
+        {QStringLiteral("decoction_method"), sampleUsage(form)},
         {QStringLiteral("usage_frequency"), QStringLiteral("每日两次")},
         {QStringLiteral("medical_advice"),
-         QStringLiteral("服用方式：水煎服\n服用次数：每日两次\n忌生冷油腻，畅情志")},
+         QStringLiteral("服用方式：%1\n服用次数：每日两次\n忌生冷油腻，畅情志")
+             .arg(sampleUsage(form))},
         {QStringLiteral("items"), price.value(u"items")},
         {QStringLiteral("medicine_total"), price.value(u"medicine_total")},
         {QStringLiteral("processing_fee"), price.value(u"processing_fee")},
@@ -345,11 +351,15 @@ DemoReply orderProcess(DemoCall& call) {
     QJsonArray steps;
     const QStringList names{QStringLiteral("接方"), QStringLiteral("调配"), QStringLiteral("煎药"),
                             QStringLiteral("包装"), QStringLiteral("发货")};
+    const QDateTime now = call.clock.now();
     for (int i = 0; i < reached; ++i) {
         const QJsonValue images = i == 2 ? QJsonValue(decoctionPhotos()) : QJsonValue();
-        steps.append(step(names.at(i), QStringLiteral("药师%1").arg(i + 1),
-                          created.addSecs((i + 1) * 3 * 3600), i + 1 < reached || status != 5,
-                          images));
+        // Three hours apart after the order, but never later than now: a step is done.
+        QDateTime at = created.addSecs((i + 1) * 3 * 3600);
+        if (at > now)
+            at = now.addSecs(-(reached - 1 - i) * 60);
+        steps.append(step(names.at(i), QStringLiteral("药师%1").arg(i + 1), at,
+                          i + 1 < reached || status != 5, images));
     }
     return DemoReply::ok(steps);
 }

@@ -125,6 +125,10 @@ bool canIncreaseQuantity(int quantity, qint64 stock) {
     return stock <= 0 || quantity < stock;
 }
 
+bool pointsCoverOneMore(int quantity, qint64 pointsPrice, std::optional<qint64> available) {
+    return !available || pointsPrice <= 0 || pointsPrice * (quantity + 1) <= *available;
+}
+
 QString mallTotalText(const MallProduct& product, MallPaymentMode mode, int quantity) {
     qint64 total = 0;
     if (mode == MallPaymentMode::Points) {

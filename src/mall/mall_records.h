@@ -68,6 +68,8 @@ QString productImageAddress(const MallProduct& product, const QString& apiHost);
 // The quantity stepper: at least one piece, at most the stock when the stock is above 0.
 bool canDecreaseQuantity(int quantity);
 bool canIncreaseQuantity(int quantity, qint64 stock);
+// Paying in points, one more piece must still be covered by the points at hand (when known).
+bool pointsCoverOneMore(int quantity, qint64 pointsPrice, std::optional<qint64> available);
 
 // "合计 120 积分" or "合计 ¥59.80" for a quantity.
 QString mallTotalText(const MallProduct& product, MallPaymentMode mode, int quantity);

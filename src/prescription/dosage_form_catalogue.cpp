@@ -123,6 +123,11 @@ const DosageFormEntry* findDosageForm(const QString& key) {
     return nullptr;
 }
 
+QString dosageFormName(const QString& keyOrName) {
+    const DosageFormEntry* entry = findDosageForm(keyOrName.trimmed());
+    return entry ? entry->name : keyOrName;
+}
+
 QString formKeyOf(const QString& name) {
     static const QHash<QString, QString> keys = buildFormKeys();
     return keys.value(name, name);

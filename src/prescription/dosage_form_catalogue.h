@@ -31,6 +31,9 @@ struct DosageFormEntry {
 // The eleven dosage forms in the order the detail editor shows them.
 const QList<DosageFormEntry>& dosageFormCatalogue();
 const DosageFormEntry* findDosageForm(const QString& key);
+// What the doctor reads for a form the service or an order names: the catalogue's name of a
+// known key; any other text, a key the catalogue does not know included, as sent.
+QString dosageFormName(const QString& keyOrName);
 // A form name turned into its key; a key maps to itself, any other text comes back unchanged.
 QString formKeyOf(const QString& name);
 // Words that find the service's own dosage form for a key when the names differ.

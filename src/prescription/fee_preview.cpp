@@ -166,6 +166,10 @@ FeePreviewer::FeePreviewer(DraftStore& store, PrescriptionService& service, QObj
 
 void FeePreviewer::schedule(const FeeInputs& inputs) {
     m_pending = inputs;
+    // Until the wait ends, the figures on show belong to the new inputs or say they are being
+    // worked out; an answer still on its way for earlier inputs is no longer shown.
+    ++m_generation;
+    showEstimate(inputs);
     m_timer.start();
 }
 
@@ -180,23 +184,29 @@ void FeePreviewer::show(FeeBreakdown breakdown, bool calculating) {
     Q_EMIT changed();
 }
 
-QCoro::Task<> FeePreviewer::run(FeeInputs inputs) {
-    const quint64 generation = ++m_generation;
+bool FeePreviewer::showEstimate(const FeeInputs& inputs) {
     const DraftState& draft = m_store.state();
     if (!inputs.formKey || draft.selectedMedicines.isEmpty()) {
         show({}, false);
-        co_return;
+        return false;
     }
     if (!isWholeDoses(inputs.doses)) {
         show({0, {{QStringLiteral("说明"), QStringLiteral("请先填写付数，再计算制作费")}}}, false);
-        co_return;
+        return false;
     }
     double weight = 0;
     for (const MedicineItem& herb : draft.selectedMedicines)
         weight += herb.dosage;
     const int doses = static_cast<int>(inputs.doses);
     show(localFeeEstimate(*inputs.formKey, inputs.params, doses, weight), true);
+    return true;
+}
 
+QCoro::Task<> FeePreviewer::run(FeeInputs inputs) {
+    const quint64 generation = ++m_generation;
+    if (!showEstimate(inputs))
+        co_return;
+    const DraftState& draft = m_store.state();
     const std::optional<qint64> pharmacy =
         draft.selectedPharmacy ? std::optional(draft.selectedPharmacy->id) : std::nullopt;
     QPointer<FeePreviewer> self(this);

@@ -72,6 +72,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> run(FeeInputs inputs);
+    // The local estimate of the inputs, marked as being worked out; false when there is nothing
+    // to ask the service.
+    bool showEstimate(const FeeInputs& inputs);
     void show(FeeBreakdown breakdown, bool calculating);
 
     DraftStore& m_store;

@@ -1,6 +1,7 @@
 #include "prescription/template_editing.h"
 
 #include "core/coerce.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "prescription/medicine_editor.h"
 #include "prescription/prescription_service.h"
 #include "prescription/template_service.h"
@@ -97,11 +98,15 @@ bool dosageFormMatches(const DosageFormOption& option, const QString& code) {
     return !code.isEmpty() && (option.code == code || option.name == code);
 }
 
+QString dosageFormTitle(const DosageFormOption& option) {
+    return dosageFormName(option.name);
+}
+
 QString dosageFormLabel(const QList<DosageFormOption>& options, const QString& code) {
     for (const DosageFormOption& option : options)
         if (dosageFormMatches(option, code))
-            return option.name;
-    return code;
+            return dosageFormTitle(option);
+    return dosageFormName(code);
 }
 
 TemplateHerbSearch::TemplateHerbSearch(TemplateService& templates,

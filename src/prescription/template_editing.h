@@ -51,6 +51,8 @@ PrescriptionTemplate templateToSave(const TemplateForm& form,
 
 // The dosage form shown for a template's form code: the option's name when an option carries
 // that code or name, else the code itself.
+// An option's title: the catalogue's name when the service names the form by its key.
+QString dosageFormTitle(const DosageFormOption& option);
 QString dosageFormLabel(const QList<DosageFormOption>& options, const QString& code);
 bool dosageFormMatches(const DosageFormOption& option, const QString& code);
 

@@ -43,6 +43,9 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
+        // A button that shows its icon at no size asks for one all the same: nothing to paint.
+        if ((size * scale).isEmpty())
+            return QPixmap();
         QPixmap pm(size * scale);
         pm.fill(Qt::transparent);
         {
@@ -79,6 +82,8 @@ QPixmap picturePixmap(const QString& path, QSize logicalSize, qreal dpr) {
     // plugin, whose loading would hold back the first window.
     if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
         return QIcon(path).pixmap(logicalSize, dpr);
+    if ((logicalSize * dpr).isEmpty())
+        return QPixmap();
     QPixmap pm(logicalSize * dpr);
     pm.fill(Qt::transparent);
     QSvgRenderer renderer(path);

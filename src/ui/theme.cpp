@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "ui/qt_translations.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -40,6 +42,7 @@ QString wholeSheet() {
 void applyBase(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    installQtTranslations(app);
     QFont font = app.font();
     font.setFamilies(uiFontFamilies());
     font.setPixelSize(14);

@@ -1,8 +1,10 @@
 #include "clinic/order_detail.h"
+#include "clinic/order_status.h"
 #include "clinic/prescription_sheet.h"
 #include "clinic/sheet_document.h"
 #include "clinic/sheet_layout.h"
 #include "core/clock.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "support/test_context.h"
 
 #include <QBuffer>
@@ -176,6 +178,107 @@ private Q_SLOTS:
             labels.append(field.label);
         QCOMPARE(labels, (QStringList{u"手机号"_s, u"剂型"_s, u"付数"_s, u"包装数量"_s, u"包装量"_s,
                                       u"服用方式"_s, u"服用次数"_s, u"药房"_s}));
+    }
+
+    // The catalogue's keys are the program's own words: the sheet prints the form's name, and
+    // a form the catalogue does not know as the order sends it.
+    void formKeyIsNeverPrinted_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("processing");
+        QTest::newRow("decoction key") << "decoction"
+                                       << "汤剂"
+                                       << "处方笺（饮片）"
+                                       << "煎药";
+        QTest::newRow("pill key") << " pill-concentrated "
+                                  << "制丸(浓缩丸)"
+                                  << "处方笺（制丸(浓缩丸)）"
+                                  << "制丸(浓缩丸)";
+        QTest::newRow("paste key") << "paste"
+                                   << "膏方"
+                                   << "处方笺（膏方）"
+                                   << "膏方";
+        QTest::newRow("name as sent") << "膏方"
+                                      << "膏方"
+                                      << "处方笺（膏方）"
+                                      << "膏方";
+        QTest::newRow("unknown key as sent") << "granules"
+                                             << "granules"
+                                             << "处方笺（granules）"
+                                             << "granules";
+    }
+    void formKeyIsNeverPrinted() {
+        QFETCH(QString, form);
+        QFETCH(QString, shown);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, processing);
+        const OrderDetail order = OrderDetail::fromJson(
+            QJsonObject{{u"dosage_form"_s, form}, {u"is_daijian"_s, true}}, testClock);
+        const SheetContent sheet = buildSheetContent(order, QDate(2025, 1, 2));
+        QCOMPARE(dosageFormName(form).trimmed(), shown);
+        QCOMPARE(sheet.meta.first().label, u"剂型"_s);
+        QCOMPARE(sheet.meta.first().value, shown);
+        QCOMPARE(sheet.subtitle, subtitle);
+        QCOMPARE(sheet.processing, processing);
+        QCOMPARE(isPillDosageForm(form), shown.contains(u'丸'));
+    }
+
+    // What the dispensing check counts against: the herbs and their weight per 付 and in all,
+    // what the two figures of a line mean, and each herb's decoction note beside it.
+    void dispensingCheck_data() {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("doses");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("legend");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("grams with doses")
+            << R"([{"herb_name": "附子", "quantity": 9, "note": " 先煎 "},
+                   {"herb_name": "川芎", "quantity": 12, "note": ""}])"
+            << 9 << "共2味，每付21g，9付共189g"
+            << "每付 / 共计"
+            << "附子  9g / 81g（先煎）";
+        QTest::newRow("no doses") << R"([{"herb_name": "川芎", "quantity": 12}])" << 0
+                                  << "共1味，每付12g"
+                                  << ""
+                                  << "川芎  12g";
+        QTest::newRow("other units give no weight")
+            << R"([{"herb_name": "大枣", "quantity": 3, "unit": "枚"},
+                   {"herb_name": "川芎", "quantity": 12}])"
+            << 7 << "共2味"
+            << "每付 / 共计"
+            << "大枣  3枚 / 21枚";
+        QTest::newRow("no herbs") << "[]" << 7 << ""
+                                  << ""
+                                  << "";
+    }
+    void dispensingCheck() {
+        QFETCH(QString, items);
+        QFETCH(int, doses);
+        QFETCH(QString, summary);
+        QFETCH(QString, legend);
+        QFETCH(QString, firstLine);
+        const OrderDetail order = OrderDetail::fromJson(
+            QJsonObject{{u"doses"_s, doses},
+                        {u"items"_s, QJsonDocument::fromJson(items.toUtf8()).array()}},
+            testClock);
+        const SheetContent sheet = buildSheetContent(order, QDate(2025, 1, 2));
+        QCOMPARE(sheet.medicineSummary, summary);
+        QCOMPARE(sheet.medicineLegend, legend);
+        QCOMPARE(sheet.medicines.value(0), firstLine);
+        QCOMPARE(sheet.checkLabels, (QStringList{u"审核"_s, u"调配"_s, u"核对"_s, u"发药"_s}));
+        // Drawn on the "Rp." line and under the doctor's signature, the sheet keeps its pages.
+        const SheetLayout layout(sheet, SheetPaper::A5);
+        QCOMPARE(layout.pages().size(), 1);
+        const SheetBlock* rp = blocksNamed(layout, u"rp"_s).value(0);
+        QVERIFY(rp);
+        QCOMPARE(rp->items.size(), summary.isEmpty() && legend.isEmpty() ? 1 : 2);
+        const SheetBlock* footer = blocksNamed(layout, u"footer"_s).value(0);
+        QVERIFY(footer);
+        QCOMPARE(
+            std::count_if(footer->items.cbegin(), footer->items.cend(),
+                          [](const SheetItem& item) { return item.kind == SheetItem::Kind::Rule; }),
+            4);
     }
 
     void doctorText_data() {

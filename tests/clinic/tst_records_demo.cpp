@@ -189,6 +189,33 @@ private Q_SLOTS:
         }
     }
 
+    // The patient's link of an order that can no longer be paid says why: a refunded order is
+    // refunded, a cancelled one cancelled, and neither counts as paid.
+    void linksOfClosedOrdersSayWhy_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("linkStatus");
+        QTest::newRow("refunded") << "8" << int(DelegateStatus::Refunded);
+        QTest::newRow("cancelled") << "7" << int(DelegateStatus::Cancelled);
+    }
+    void linksOfClosedOrdersSayWhy() {
+        QFETCH(QString, status);
+        QFETCH(int, linkStatus);
+        DemoContext ctx;
+        ctx.preferences().set(storageKeys::token, QStringLiteral("t"));
+        RecordsStore& store = ctx.app().records();
+        QCoro::waitFor(store.loadRecords({.status = status, .refresh = true}));
+        QVERIFY(!store.records().isEmpty());
+        const RecordListItem& record = store.records().first();
+        DelegatePaymentService& delegated = ctx.app().delegatePaymentService();
+        const auto link = wait(delegated.create(static_cast<double>(record.id)));
+        QVERIFY(link.value);
+        QCOMPARE(int(link.value->status), linkStatus);
+        QCOMPARE(link.value->amount, record.totalAmount);
+        QCOMPARE(link.value->prescriptionNo, record.prescriptionNo);
+        for (int query = 1; query <= 4; ++query)
+            QCOMPARE(int(wait(delegated.fetchStatus(link.value->token)).value.value()), linkStatus);
+    }
+
     // A prescription sent during the run is the newest record and can be fetched.
     void createdPrescriptionsComeFirst() {
         DemoContext ctx;
@@ -222,6 +249,37 @@ private Q_SLOTS:
                            .toInteger());
         }
         QCOMPARE(ids.size(), 905);
+    }
+
+    // A reply lost after the service acted: the order exists and the records searched by the
+    // patient's name find it, as the doctor is told to check before sending again. A plain
+    // failure created nothing, and the same search finds nothing.
+    void unknownOutcomeIsFoundByThePatientsName_data() {
+        QTest::addColumn<QString>("switchKey");
+        QTest::addColumn<int>("found");
+        QTest::newRow("answer lost after acting") << QString(demo::switchKeys::lost) << 1;
+        QTest::newRow("refused before acting") << QString(demo::switchKeys::fail) << 0;
+    }
+    void unknownOutcomeIsFoundByThePatientsName() {
+        QFETCH(QString, switchKey);
+        QFETCH(int, found);
+        DemoContext ctx;
+        ctx.preferences().set(storageKeys::token, QStringLiteral("t"));
+        ctx.preferences().set(switchKey, QStringLiteral("/prescription/create"));
+        const ServiceResult created =
+            wait(ctx.app().service().post(QStringLiteral("/prescription/create"),
+                                          QJsonDocument::fromJson(prescriptionBody()).object()));
+        QVERIFY(!created.success);
+        QCOMPARE(created.code, 500);
+        ctx.preferences().remove(switchKey);
+        RecordsStore& store = ctx.app().records();
+        RecordsLoadOptions options;
+        options.keyword = QStringLiteral("新患者");
+        QCoro::waitFor(store.loadRecords(options));
+        QCOMPARE(store.total(), found);
+        QCOMPARE(store.records().size(), found);
+        if (found)
+            QCOMPARE(store.records().first().patientName, QStringLiteral("新患者"));
     }
 
     // "records" fails the list and the statistics; the order parts and other screens still work.

@@ -26,14 +26,18 @@ OrderDetail sheetOrder() {
         {u"patient_age"_s, 36},
         {u"patient_phone"_s, u"13903711201"_s},
         {u"dosage_form"_s, u"汤剂"_s},
-        {u"doses"_s, 7},
+        {u"doses"_s, 9},
         {u"decoction_method"_s, u"水煎服，日一剂"_s},
         {u"usage_frequency"_s, u"每日两次"_s},
         {u"pharmacy_name"_s, u"禾川中医药房"_s},
         {u"symptoms"_s, u"手足不温，心悸，工作劳累后加重"_s},
         {u"syndrome"_s, u"心脾两虚证"_s},
         {u"doctor_name"_s, u"李明华"_s},
-        {u"items"_s, QJsonArray{QJsonObject{{u"herb_name"_s, u"当归"_s}, {u"quantity"_s, 10}}}}};
+        {u"items"_s,
+         QJsonArray{QJsonObject{{u"herb_name"_s, u"当归"_s}, {u"quantity"_s, 10}},
+                    QJsonObject{{u"herb_name"_s, u"川芎"_s}, {u"quantity"_s, 12}},
+                    QJsonObject{
+                        {u"herb_name"_s, u"附子"_s}, {u"quantity"_s, 9}, {u"note"_s, u"先煎"_s}}}}};
     static const ManualClock clock;
     return OrderDetail::fromJson(order, clock);
 }
@@ -73,8 +77,11 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        // Every figure drawn is in the text: the number with its digits, the totals, the dates.
         for (const QString& expected :
-             {u"处方笺"_s, u"服用方式"_s, u"女"_s, u"方心怡"_s, u"水煎服，日一剂"_s})
+             {u"处方笺"_s, u"服用方式"_s, u"女"_s, u"方心怡"_s, u"水煎服，日一剂"_s,
+              u"RX20250101001"_s, u"108g"_s, u"90g"_s, u"13903711201"_s, u"36岁"_s, u"2025-01-02"_s,
+              u"先煎"_s, u"共3味，每付31g，9付共279g"_s, u"每付 / 共计"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u" missing from:\n"_s + text));
         QCOMPARE(radicalsIn(text), QString());
     }

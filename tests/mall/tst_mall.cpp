@@ -105,6 +105,27 @@ private Q_SLOTS:
         QCOMPARE(canDecreaseQuantity(quantity), canDecrease);
     }
 
+    // 3 × 1600 points cannot be chosen with 3860 at hand; unknown points do not bound.
+    void pointsBoundTheStepper_data() {
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<bool>("oneMore");
+        QTest::newRow("second piece covered") << 1 << qint64(3860) << true << true;
+        QTest::newRow("third piece not covered") << 2 << qint64(3860) << true << false;
+        QTest::newRow("exactly covered") << 1 << qint64(3200) << true << true;
+        QTest::newRow("points unknown") << 5 << qint64(0) << false << true;
+    }
+    void pointsBoundTheStepper() {
+        QFETCH(int, quantity);
+        QFETCH(qint64, available);
+        QFETCH(bool, known);
+        QFETCH(bool, oneMore);
+        QCOMPARE(
+            pointsCoverOneMore(quantity, 1600, known ? std::optional(available) : std::nullopt),
+            oneMore);
+    }
+
     void readsProducts_data() {
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("image");

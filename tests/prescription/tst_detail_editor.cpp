@@ -8,6 +8,7 @@
 
 using namespace hc;
 using namespace hc::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -442,6 +443,44 @@ private Q_SLOTS:
         QCOMPARE(joined(editor.fee().breakdown().rows),
                  QStringLiteral("说明=请先填写付数，再计算制作费"));
         QCOMPARE(e.draft.calculations(), 3);
+    }
+
+    // Figures of other inputs never pass for current ones: from a change until its answer the
+    // card holds the new inputs' estimate as being worked out, and an answer still on its way
+    // for earlier inputs is dropped.
+    void previewNeverShowsFiguresOfOtherInputs() {
+        Editing e;
+        DetailEditor& editor = e.open();
+        editor.fee().setDelay(1);
+        auto gate = std::make_shared<Notifier>();
+        e.draft.transport().on("POST", calculatePath, FakeTransport::envelope(feeReply(22)));
+        e.draft.transport().on("POST", calculatePath,
+                               held(FakeTransport::envelope(feeReply(33)), gate));
+        editor.setDosesText(QStringLiteral("7"));
+        editor.chooseForm(QStringLiteral("decoction"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor.fee().breakdown().total == 22 && !editor.fee().isCalculating(); },
+            20000));
+
+        const auto estimateNow = [&](const QString& key, int doses) {
+            return joined(localFeeEstimate(key, editor.params(), doses, 16.5).rows);
+        };
+        // Still within the pause after the change.
+        editor.fee().setDelay(60000);
+        editor.chooseForm(QStringLiteral("pill-concentrated"));
+        QVERIFY(editor.fee().isCalculating());
+        QCOMPARE(joined(editor.fee().breakdown().rows), estimateNow(u"pill-concentrated"_s, 7));
+        QVERIFY(editor.fee().breakdown().total != 22);
+
+        // Asked, and changed again before the answer came: the late answer is not shown.
+        editor.fee().runNow({editor.formKey(), editor.params(), 7});
+        QVERIFY(e.draft.requested("POST", calculatePath, 2));
+        editor.setDosesText(QStringLiteral("30"));
+        Q_EMIT gate->fired();
+        drain();
+        QVERIFY(editor.fee().isCalculating());
+        QCOMPARE(joined(editor.fee().breakdown().rows), estimateNow(u"pill-concentrated"_s, 30));
+        QVERIFY(editor.fee().breakdown().total != 33);
     }
 };
 

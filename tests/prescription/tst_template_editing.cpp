@@ -233,6 +233,27 @@ private Q_SLOTS:
         QCOMPARE(dosageFormLabel(options, QStringLiteral("丸剂")), QStringLiteral("丸剂"));
     }
 
+    // A service that names its forms by the catalogue's keys: the picker and the label show the
+    // catalogue's names; a key the catalogue does not know is shown as sent.
+    void dosageFormKeyIsNeverShown_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decoction") << "decoction"
+                                   << "汤剂";
+        QTest::newRow("pill") << "pill-water"
+                              << "制丸(水泛丸)";
+        QTest::newRow("unknown key") << "granules"
+                                     << "granules";
+    }
+    void dosageFormKeyIsNeverShown() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QList<DosageFormOption> options{{1, name, QString(), QStringLiteral("说明"), 0}};
+        QCOMPARE(dosageFormTitle(options.first()), shown);
+        QCOMPARE(dosageFormLabel(options, name), shown);
+        QCOMPARE(dosageFormLabel({}, name), shown);
+    }
+
     void herbSearchWaitsAndKeepsOnlyTheLatest() {
         test::DemoContext demo;
         TemplateHerbSearch search(demo.app().templateService(), demo.app().prescriptionService());

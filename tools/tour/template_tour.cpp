@@ -64,7 +64,7 @@ void shootConfirm(TourDriver& d, const QString& name) {
 void prescriptionTemplates(TourDriver& d) {
     if (!d.go(routeNames::tplPrescription))
         return;
-    auto* view = d.window()->findChild<PrescriptionTemplatesView*>();
+    auto* view = visibleScreen<PrescriptionTemplatesView>(d);
     if (!view)
         return d.complain(QStringLiteral("no prescription template screen"));
     view->selectTab(false);
@@ -179,7 +179,7 @@ void prescriptionTemplates(TourDriver& d) {
 void phraseTemplates(TourDriver& d, const QString& route) {
     if (!d.go(route))
         return;
-    auto* view = d.window()->findChild<PhraseTemplatesView*>();
+    auto* view = visibleScreen<PhraseTemplatesView>(d);
     if (!view)
         return d.complain(QStringLiteral("no phrase screen for %1").arg(route));
     view->selectTab(false);

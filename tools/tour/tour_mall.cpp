@@ -162,20 +162,25 @@ void mallTour(TourDriver& d) {
                   QStringLiteral("mall-empty"));
     d.settle(400);
 
-    // Stock 3: the stepper stops at 3.
+    // For points the stepper stops at what the 3860 points cover (2 × 1600); for cash at the
+    // stock of 3; back to points, the count comes back within the points.
     if (MallProductDialog* detail = openProduct(d, view, QStringLiteral("艾灸温养礼盒"))) {
+        for (int i = 0; i < 4; ++i)
+            detail->plusButton()->click();
+        if (detail->quantity() != 2 || detail->plusButton()->isEnabled())
+            d.complain(QStringLiteral("the stepper passed the points at hand"));
+        d.settle(200);
+        d.shoot(QStringLiteral("mall-detail"));
+        detail->chooseMode(MallPaymentMode::Cash);
         for (int i = 0; i < 4; ++i)
             detail->plusButton()->click();
         if (detail->quantity() != 3 || detail->plusButton()->isEnabled())
             d.complain(QStringLiteral("the stepper passed a stock of 3"));
         d.settle(200);
-        d.shoot(QStringLiteral("mall-detail"));
-        // Three pieces cost more points than the doctor has: refused, the detail stays.
-        detail->orderButton()->click();
-        d.waitUntil([view] { return !view->checkout().busy(); });
-        d.settle(200);
-        d.shoot(QStringLiteral("mall-points-short"));
-        detail->minusButton()->click();
+        d.shoot(QStringLiteral("mall-detail-stock"));
+        detail->chooseMode(MallPaymentMode::Points);
+        if (detail->quantity() != 2)
+            d.complain(QStringLiteral("the count did not come back within the points"));
         detail->orderButton()->click();
         d.waitUntil([detail] { return !detail->isOpen(); });
         d.settle(300);

@@ -48,8 +48,17 @@ std::optional<DemoOrder> submitOrder(TourDriver& d) {
     for (const auto& [herb, grams] : {std::pair{100, 12}, std::pair{103, 9}, std::pair{107, 6}})
         items.append(
             QJsonObject{{QStringLiteral("herb_id"), herb}, {QStringLiteral("quantity"), grams}});
-    const QJsonObject body{{QStringLiteral("doses"), 7},
+    // Every order names its patient, as the form's submission does.
+    const QJsonObject body{{QStringLiteral("patient_name"), QStringLiteral("周慧敏")},
+                           {QStringLiteral("patient_gender"), QStringLiteral("2")},
+                           {QStringLiteral("patient_age"), 41},
+                           {QStringLiteral("patient_phone"), QStringLiteral("13903712266")},
+                           {QStringLiteral("syndrome"), QStringLiteral("气血两虚证")},
+                           {QStringLiteral("doses"), 7},
                            {QStringLiteral("dosage_form"), QStringLiteral("decoction")},
+                           {QStringLiteral("decoction_method"), QStringLiteral("水煎服")},
+                           {QStringLiteral("usage_frequency"), QStringLiteral("每日两次")},
+                           {QStringLiteral("is_daijian"), true},
                            {QStringLiteral("items"), items}};
     const ServiceResult created =
         QCoro::waitFor(service.post(QStringLiteral("/prescription/create"), body));
@@ -71,7 +80,7 @@ OnlinePaymentRequest requestFor(OnlinePaymentMode mode, PaymentMethod method,
     request.mode = mode;
     request.targetId = order.id;
     request.prescriptionNo = order.number;
-    request.displayNumber = mode == OnlinePaymentMode::Prescription ? toText(order.id) : QString();
+    request.displayNumber = order.number;
     request.amount = order.total;
     request.initialMethod = method;
     return request;
@@ -137,7 +146,17 @@ void openDelegate(TourDriver& d, DelegatePaymentDialog* dialog, const QJsonValue
     d.settle(500);
 }
 
-void delegatedPayments(TourDriver& d, const DemoOrder& paidOrder) {
+// An order of the demo that was refunded after it was paid.
+std::optional<QJsonValue> refundedOrder(TourDriver& d) {
+    const ServiceResult found = QCoro::waitFor(d.context().app.service().get(
+        QStringLiteral("/records"), {{QStringLiteral("status"), QStringLiteral("8")}}));
+    const QJsonArray items = asList(asRecord(found.data).value(u"items"));
+    if (!found.success || items.isEmpty())
+        return std::nullopt;
+    return asRecord(items.first()).value(u"id");
+}
+
+void delegatedPayments(TourDriver& d) {
     const std::optional<DemoOrder> order = submitOrder(d);
     if (!order)
         return d.complain(QStringLiteral("no order to hand to the patient"));
@@ -152,9 +171,15 @@ void delegatedPayments(TourDriver& d, const DemoOrder& paidOrder) {
     d.shoot(QStringLiteral("dialog-delegate-link"));
     dialog->closeButton()->click();
 
-    openDelegate(d, dialog, paidOrder.id);
-    d.shoot(QStringLiteral("dialog-delegate-refunded"));
-    dialog->closeButton()->click();
+    if (const std::optional<QJsonValue> refunded = refundedOrder(d)) {
+        openDelegate(d, dialog, *refunded);
+        if (dialog->flow().state().status != DelegateStatus::Refunded || !dialog->isOpen())
+            d.complain(QStringLiteral("the refunded order's link did not say so"));
+        d.shoot(QStringLiteral("dialog-delegate-refunded"));
+        dialog->closeButton()->click();
+    } else {
+        d.complain(QStringLiteral("no refunded order to show the patient's link of"));
+    }
 
     PreferenceStore& preferences = d.context().app.preferences();
     preferences.set(demo::switchKeys::fail, QStringLiteral("/payment/delegate"));
@@ -174,14 +199,7 @@ void paymentDialogs(TourDriver& d) {
     if (!order)
         return d.complain(QStringLiteral("the demo prescription for the payments was refused"));
     onlinePayments(d, *order);
-
-    // The patient paid the first order and it was refunded since.
-    ServiceClient& service = d.context().app.service();
-    for (int i = 0; i < 4; ++i)
-        QCoro::waitFor(
-            service.get(QStringLiteral("/payment/status/") + encodeSegment(order->number)));
-    QCoro::waitFor(service.post(QStringLiteral("/payment/refund/") + encodeSegment(order->number)));
-    delegatedPayments(d, *order);
+    delegatedPayments(d);
 }
 
 } // namespace hc::tour

@@ -3,6 +3,7 @@
 #include "tour_driver.h"
 
 #include "app/app_context.h"
+#include "clinic/records_store.h"
 #include "clinic/views/online_payment_dialog.h"
 #include "core/feedback.h"
 #include "demo/demo_switches.h"
@@ -141,11 +142,12 @@ void packaging(TourDriver& d, PrescriptionView* form) {
     d.settle(300);
 }
 
-// The service answers the order with a server fault: its outcome is unknown, the records open for
-// the patient, the form keeps the draft with a note, and pressing submit again asks first.
+// The service takes the order but its answer is lost: the outcome is unknown, the records open for
+// the patient and find the order, the form keeps the draft with a note, and pressing submit again
+// asks first.
 void unknownOutcome(TourDriver& d, PrescriptionView*& form) {
     PreferenceStore& preferences = d.context().app.preferences();
-    preferences.set(demo::switchKeys::fail, QStringLiteral("/prescription/create"));
+    preferences.set(demo::switchKeys::lost, QStringLiteral("/prescription/create"));
     form->payBar()->submitButton()->click();
     ConfirmSheet* sheet = form->confirmSheet();
     if (!d.waitUntil([&] { return sheet->isOpen(); }))
@@ -153,10 +155,12 @@ void unknownOutcome(TourDriver& d, PrescriptionView*& form) {
     sheet->confirmButton()->click();
     const bool toRecords =
         d.waitUntil([&] { return d.context().router.current().name() == routeNames::records; });
-    preferences.remove(demo::switchKeys::fail);
+    preferences.remove(demo::switchKeys::lost);
     if (!toRecords)
         return d.complain(QStringLiteral("an unknown outcome did not open the records"));
     d.settle(1200);
+    if (d.context().app.records().records().isEmpty())
+        d.complain(QStringLiteral("the records did not find the order whose answer was lost"));
     d.shoot(QStringLiteral("prescription-unknown-outcome-records"));
     if (!d.go(routeNames::prescription) ||
         !d.waitUntil([&] { return (form = shownForm(d)) && form->showsContent(); }))

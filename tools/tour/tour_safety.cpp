@@ -44,11 +44,12 @@ void shootSheet(TourDriver& d, const QList<HerbSafetyFinding>& findings, const Q
     figures.patientName = QStringLiteral("李敏");
     figures.herbCount = 7;
     figures.doses = 7;
-    figures.medicineFee = 48.3;
+    // The lines' own prices: 10.84 per 付, as the editor's footer shows, for 7 付.
+    figures.medicineFee = 75.88;
     figures.processingFee = 21;
     figures.packagingName = QStringLiteral("公司包装");
     figures.shippingFee = 12;
-    figures.total = 81.3;
+    figures.total = 108.88;
     figures.confirmText = QStringLiteral("确认并支付");
     figures.safety = findings;
     sheet.fill(figures);

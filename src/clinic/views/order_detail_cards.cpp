@@ -3,6 +3,7 @@
 #include "clinic/order_figures.h"
 #include "clinic/order_status.h"
 #include "core/formats.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "ui/plain_label.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
@@ -201,7 +202,7 @@ DetailCard* makePrescriptionCard(const OrderDetail& order) {
     card->body()->addWidget(table);
 
     QList<std::pair<QString, QString>> fields{
-        {QStringLiteral("剂型"), order.dosageForm},
+        {QStringLiteral("剂型"), dosageFormName(order.dosageForm)},
         {QStringLiteral("付数"), QStringLiteral("%1付").arg(order.doses)},
         {QStringLiteral("代煎"), order.isDaijian ? QStringLiteral("是") : QStringLiteral("否")}};
     if (order.packageAmount)

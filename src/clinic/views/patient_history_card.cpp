@@ -21,7 +21,7 @@ PatientHistoryCard::PatientHistoryCard(const PatientHistoryEntry& entry, QWidget
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(plainLabel(entry.id, "historyId", this));
+    top->addWidget(plainLabel(entry.heading(), "historyId", this));
     top->addWidget(plainLabel(entry.date, "historyDate", this));
     top->addStretch(1);
     top->addWidget(plainLabel(moneyText(entry.totalAmount), "historyAmount", this));

@@ -29,7 +29,11 @@ AppRoot::AppRoot(const ViewRegistry& registry, const ViewContext& context,
     setLayout(m_stack);
     m_feedback->hostCloseDialogs(closeDialogs);
     connect(&context.router, &Router::navigated, this,
-            [this](const RouteLocation& to) { showRoute(to); });
+            [this](const RouteLocation& to, const RouteLocation& from) {
+                if (to.name() != from.name())
+                    m_feedback->screenChanged();
+                showRoute(to);
+            });
     listenCloseRequests();
 }
 

@@ -32,6 +32,11 @@ FeedbackHost::FeedbackHost(Feedback& feedback, QWidget* window)
         busyOverlay()->showMessage(feedback.busyMessage());
 }
 
+void FeedbackHost::screenChanged() {
+    if (m_notices)
+        m_notices->screenChanged();
+}
+
 NoticeArea* FeedbackHost::notices() {
     if (!m_notices)
         m_notices = new NoticeArea(m_window);

@@ -23,6 +23,8 @@ public:
     FeedbackHost(Feedback& feedback, QWidget* window);
 
     NoticeArea* notices();
+    // Another screen shows: its notices that complained about the one left go.
+    void screenChanged();
     ConfirmDialog* confirmDialog();
     BusyOverlay* busyOverlay();
 

@@ -79,6 +79,7 @@ NoticeItem::NoticeItem(const Notice& notice, QWidget* parent)
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &NoticeItem::expired);
     m_timer->start(m_remainingMs);
+    m_shown.start();
 }
 
 void NoticeItem::enterEvent(QEnterEvent* event) {
@@ -102,7 +103,14 @@ NoticeArea::NoticeArea(QWidget* host) : OverlayWidget(host, NoticeLayer) {
 }
 
 void NoticeArea::add(const Notice& notice) {
-    const QList<NoticeItem*> shown = items();
+    QList<NoticeItem*> shown = items();
+    for (NoticeItem* item : std::as_const(shown)) {
+        if (item->text() == notice.text ||
+            (notice.kind == NoticeKind::Success && item->isComplaint())) {
+            remove(item);
+            shown.removeOne(item);
+        }
+    }
     if (shown.size() >= maxVisible)
         remove(shown.first());
     auto* item = new NoticeItem(notice, this);
@@ -112,6 +120,12 @@ void NoticeArea::add(const Notice& notice) {
         showLayer();
     adjustSize();
     fitToHost();
+}
+
+void NoticeArea::screenChanged() {
+    for (NoticeItem* item : items())
+        if (item->isComplaint() && item->ageMs() >= screenChangeGraceMs)
+            remove(item);
 }
 
 QList<NoticeItem*> NoticeArea::items() const {

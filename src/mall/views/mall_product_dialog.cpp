@@ -171,10 +171,25 @@ void MallProductDialog::showProduct(const MallProduct& product, RequestLayer& re
     render();
 }
 
+void MallProductDialog::setAvailablePoints(std::optional<qint64> points) {
+    m_availablePoints = points;
+    render();
+}
+
+bool MallProductDialog::canAddOne() const {
+    return canIncreaseQuantity(m_quantity, m_product.stock) &&
+           (m_mode != MallPaymentMode::Points ||
+            pointsCoverOneMore(m_quantity, m_product.pointsPrice, m_availablePoints));
+}
+
 void MallProductDialog::chooseMode(MallPaymentMode mode) {
     if (m_busy || !m_product.offers(mode))
         return;
     m_mode = mode;
+    // Back to what the points cover, keeping at least one piece.
+    while (m_mode == MallPaymentMode::Points && m_quantity > 1 &&
+           !pointsCoverOneMore(m_quantity - 1, m_product.pointsPrice, m_availablePoints))
+        --m_quantity;
     render();
 }
 
@@ -183,7 +198,7 @@ void MallProductDialog::step(int by) {
         return;
     if (by < 0 && canDecreaseQuantity(m_quantity))
         --m_quantity;
-    else if (by > 0 && canIncreaseQuantity(m_quantity, m_product.stock))
+    else if (by > 0 && canAddOne())
         ++m_quantity;
     render();
 }
@@ -205,9 +220,13 @@ void MallProductDialog::render() {
     const bool purchasable = m_product.purchasable();
     m_quantityLabel->setText(QString::number(m_quantity));
     m_minus->setEnabled(purchasable && !m_busy && canDecreaseQuantity(m_quantity));
-    m_plus->setEnabled(purchasable && !m_busy && canIncreaseQuantity(m_quantity, m_product.stock));
+    m_plus->setEnabled(purchasable && !m_busy && canAddOne());
     m_total->setText(purchasable ? mallTotalText(m_product, m_mode, m_quantity)
                                  : QStringLiteral("该商品暂不支持兑换或购买"));
+    // Not a total: the refusal reads in the muted text colour.
+    m_total->setProperty("muted", !purchasable);
+    m_total->style()->unpolish(m_total);
+    m_total->style()->polish(m_total);
     if (!purchasable)
         m_order->setLabel(QStringLiteral("暂不可购买"));
     else

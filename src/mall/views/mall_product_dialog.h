@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "mall/mall_records.h"
 #include "ui/base_modal.h"
 
@@ -21,6 +23,8 @@ public:
     explicit MallProductDialog(QWidget* host);
 
     void showProduct(const MallProduct& product, RequestLayer& requests, const QString& apiHost);
+    // The doctor's points at hand, which bound the pieces exchanged for points.
+    void setAvailablePoints(std::optional<qint64> points);
     const MallProduct& product() const { return m_product; }
     MallPaymentMode mode() const { return m_mode; }
     int quantity() const { return m_quantity; }
@@ -37,6 +41,7 @@ Q_SIGNALS:
     void orderRequested(hc::MallPaymentMode mode, int quantity);
 
 private:
+    bool canAddOne() const;
     ActivatableRow* makeChoice(const QString& title, QLabel** line);
     void step(int by);
     void render();
@@ -44,6 +49,7 @@ private:
     MallProduct m_product;
     MallPaymentMode m_mode = MallPaymentMode::Points;
     int m_quantity = 1;
+    std::optional<qint64> m_availablePoints;
     bool m_busy = false;
     ProductPicture* m_picture;
     QLabel* m_name;

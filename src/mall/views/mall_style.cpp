@@ -24,6 +24,7 @@ const char* const styleSheet = R"(
 #detailHeading { font-size: 13px; font-weight: 600; color: #1F2329; }
 #detailText { font-size: 13px; color: #5C646E; }
 #detailTotal { font-size: 18px; font-weight: 600; color: #1F8A65; }
+#detailTotal[muted="true"] { font-size: 14px; font-weight: 400; color: #8F959E; }
 #quantityValue { min-width: 44px; font-size: 15px; font-weight: 600; color: #1F2329; qproperty-alignment: AlignCenter; }
 #mallExternal { padding: 6px 14px; }
 )";

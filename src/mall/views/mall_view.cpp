@@ -328,6 +328,8 @@ QCoro::Task<> MallView::openProduct(MallProduct product) {
         co_return;
     m_opening = false;
     MallProductDialog* dialog = detailDialog();
+    const std::optional<MallSummary>& summary = m_catalogue->summary();
+    dialog->setAvailablePoints(summary ? std::optional(summary->currentPoints()) : std::nullopt);
     dialog->showProduct(detail.value_or(product), m_context.app.requests(),
                         m_context.app.settings().apiHost);
     dialog->open();

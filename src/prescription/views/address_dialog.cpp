@@ -48,7 +48,7 @@ SavedAddressPicker::SavedAddressPicker(QWidget* host)
     : BaseModal(host), m_states(new QStackedWidget), m_list(nullptr) {
     applyFormStyle(this);
     setTitle(QStringLiteral("选择收货地址"));
-    setStackOrder(1);
+    setStackOrder(ModalLayer + 50); // above the address dialog it is chosen from
     auto* listBox = new QWidget;
     m_list = new QVBoxLayout(listBox);
     m_list->setContentsMargins(0, 0, 0, 0);
@@ -74,8 +74,13 @@ void SavedAddressPicker::showLoading() {
 }
 
 void SavedAddressPicker::showAddresses(const QList<Address>& addresses) {
-    for (QWidget* entry : std::as_const(m_entries))
+    // Out of the list at once: a deferred delete waits for the event loop, and until then the
+    // old rows would stand beside the new ones.
+    for (QWidget* entry : std::as_const(m_entries)) {
+        m_list->removeWidget(entry);
+        entry->hide();
         entry->deleteLater();
+    }
     m_entries.clear();
     m_states->setCurrentIndex(addresses.isEmpty() ? 1 : 2);
     for (const Address& address : addresses) {

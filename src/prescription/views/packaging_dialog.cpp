@@ -89,8 +89,13 @@ void PackagingDialog::render() {
     m_notice->setVisible(!notice.isEmpty());
     m_refresh->setEnabled(!m_loading);
 
-    for (QWidget* entry : std::as_const(m_entries))
+    // Out of the list at once: a deferred delete waits for the event loop, and until then the
+    // old rows would stand beside the new ones.
+    for (QWidget* entry : std::as_const(m_entries)) {
+        m_list->removeWidget(entry);
+        entry->hide();
         entry->deleteLater();
+    }
     m_entries.clear();
     for (const DeliveryPackaging& packaging : std::as_const(m_packagings)) {
         auto* entry = new ActivatableRow;

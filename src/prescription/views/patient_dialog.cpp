@@ -64,6 +64,8 @@ PatientDialog::PatientDialog(DraftStore& store, Feedback& feedback, QWidget* hos
         if (kept != typed)
             m_phone->setText(kept);
     });
+    for (QLineEdit* edit : {m_name, m_age, m_phone})
+        connect(edit, &QLineEdit::textChanged, this, &PatientDialog::recheckShownErrors);
     connect(m_male, &QPushButton::clicked, this, [this] { chooseGender(QStringLiteral("男")); });
     connect(m_female, &QPushButton::clicked, this, [this] { chooseGender(QStringLiteral("女")); });
 
@@ -85,15 +87,17 @@ PatientDialog::PatientDialog(DraftStore& store, Feedback& feedback, QWidget* hos
     m_nameField = captionedField(QStringLiteral("患者姓名"), true, m_name);
     m_ageField = captionedField(QStringLiteral("年龄"), true, ageBox);
     m_phoneField = captionedField(QStringLiteral("联系方式"), true, m_phone);
+    m_genderField = captionedField(QStringLiteral("性别"), true, genders);
     m_age->setAccessibleName(QStringLiteral("年龄"));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(14);
-    grid->addWidget(m_nameField.box, 0, 0);
-    grid->addWidget(captionedField(QStringLiteral("性别"), true, genders).box, 0, 1);
-    grid->addWidget(m_ageField.box, 1, 0);
-    grid->addWidget(m_phoneField.box, 1, 1);
+    // Captions on one line: a shorter field starts at the top of its row, not in its middle.
+    grid->addWidget(m_nameField.box, 0, 0, Qt::AlignTop);
+    grid->addWidget(m_genderField.box, 0, 1, Qt::AlignTop);
+    grid->addWidget(m_ageField.box, 1, 0, Qt::AlignTop);
+    grid->addWidget(m_phoneField.box, 1, 1, Qt::AlignTop);
     grid->addWidget(captionedField(QStringLiteral("症候描述"), false, m_symptoms).box, 2, 0, 1, 2);
     grid->addWidget(captionedField(QStringLiteral("诊断 / 辨证"), false, m_syndrome).box, 3, 0, 1,
                     2);
@@ -127,6 +131,18 @@ QString PatientDialog::ageError() const {
 }
 QString PatientDialog::phoneError() const {
     return m_phoneField.error->isHidden() ? QString() : m_phoneField.error->text();
+}
+QString PatientDialog::genderError() const {
+    return m_genderField.error->isHidden() ? QString() : m_genderField.error->text();
+}
+
+void PatientDialog::recheckShownErrors() {
+    const PatientFieldErrors errors = checkPatientFields(fields());
+    const std::pair<const FormField*, QString> checks[] = {
+        {&m_nameField, errors.name}, {&m_ageField, errors.age}, {&m_phoneField, errors.phone}};
+    for (const auto& [field, error] : checks)
+        if (!field->error->isHidden())
+            showFieldError(*field, error);
 }
 
 void PatientDialog::openForCurrent() {
@@ -170,7 +186,7 @@ void PatientDialog::fill(const PatientFields& fields) {
     m_symptoms->setPlainText(fields.symptoms);
     m_syndrome->setPlainText(fields.syndrome);
     chooseGender(fields.gender);
-    for (const FormField& field : {m_nameField, m_ageField, m_phoneField})
+    for (const FormField& field : {m_nameField, m_ageField, m_phoneField, m_genderField})
         showFieldError(field, QString());
 }
 
@@ -187,6 +203,8 @@ void PatientDialog::chooseGender(const QString& gender) {
     m_gender = gender;
     m_male->setChecked(gender == u"男");
     m_female->setChecked(gender == u"女");
+    if (!gender.isEmpty())
+        showFieldError(m_genderField, QString());
 }
 
 void PatientDialog::save() {
@@ -195,10 +213,12 @@ void PatientDialog::save() {
     showFieldError(m_nameField, errors.name);
     showFieldError(m_ageField, errors.age);
     showFieldError(m_phoneField, errors.phone);
+    const QString genderMissing = typed.gender.isEmpty() ? QStringLiteral("请选择性别") : QString();
+    showFieldError(m_genderField, genderMissing);
     if (errors.any())
         return;
-    if (typed.gender.isEmpty()) {
-        m_feedback.warning(QStringLiteral("请选择性别"));
+    if (!genderMissing.isEmpty()) {
+        m_feedback.warning(genderMissing);
         return;
     }
     if (m_replace) {

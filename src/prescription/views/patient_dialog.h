@@ -40,8 +40,11 @@ public:
     QString nameError() const;
     QString ageError() const;
     QString phoneError() const;
+    QString genderError() const;
 
 private:
+    // An error already shown follows its field: it goes as soon as the field is valid.
+    void recheckShownErrors();
     void render();
     void fill(const PatientFields& fields);
     PatientFields fields() const;
@@ -59,6 +62,7 @@ private:
     FormField m_nameField;
     FormField m_ageField;
     FormField m_phoneField;
+    FormField m_genderField;
     QLabel* m_replaceNote;
     QPushButton* m_replaceButton;
     QPushButton* m_save;

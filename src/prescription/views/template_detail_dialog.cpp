@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/formats.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "prescription/views/template_card.h"
 #include "prescription/views/template_style.h"
 
@@ -141,7 +142,7 @@ void TemplateDetailDialog::rebuild() {
     grid->setVerticalSpacing(12);
     QList<QWidget*> facts{
         fact(QStringLiteral("模板名称"), tpl.name.isEmpty() ? tpl.title : tpl.name),
-        fact(QStringLiteral("剂型"), tpl.dosageForm),
+        fact(QStringLiteral("剂型"), dosageFormName(tpl.dosageForm)),
         fact(QStringLiteral("药材数量"), QStringLiteral("%1味").arg(templateHerbCount(tpl))),
         fact(QStringLiteral("使用次数"), QStringLiteral("%1次").arg(tpl.useCount)),
         fact(QStringLiteral("创建时间"), templateCreatedDate(tpl.createdAt, m_clock))};

@@ -1,6 +1,7 @@
 #include "prescription/views/template_edit_dialog.h"
 
 #include "core/feedback.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "prescription/template_service.h"
 #include "prescription/templates_store.h"
 #include "prescription/views/template_style.h"
@@ -220,7 +221,7 @@ void TemplateEditDialog::fill(const PrescriptionTemplate* tpl) {
     m_name->setText(tpl ? tpl->name.isEmpty() ? tpl->title : tpl->name : QString());
     m_description->setPlainText(tpl ? tpl->description : QString());
     m_formCode = tpl ? tpl->dosageForm : QString();
-    m_formName = m_formCode;
+    m_formName = dosageFormName(m_formCode);
     m_items = tpl ? tpl->items : QList<TemplateItem>();
     m_nameError->hide();
     m_descriptionError->hide();
@@ -298,7 +299,7 @@ DosageFormPicker* TemplateEditDialog::formPicker() {
 void TemplateEditDialog::chooseForm(const DosageFormOption& option) {
     // An option without a code is known by its name, as the marking of the chosen one is.
     m_formCode = option.code.isEmpty() ? option.name : option.code;
-    m_formName = option.name;
+    m_formName = dosageFormTitle(option);
     renderForm();
 }
 
@@ -514,12 +515,13 @@ void DosageFormPicker::showOptions(const QList<DosageFormOption>& options,
         button->setObjectName(QStringLiteral("tplOption"));
         button->setProperty("selected", dosageFormMatches(option, chosenCode));
         button->setCursor(Qt::PointingHandCursor);
-        button->setAccessibleName(option.name);
+        const QString title = dosageFormTitle(option);
+        button->setAccessibleName(title);
         auto* inner = new QVBoxLayout(button);
         inner->setContentsMargins(12, 8, 12, 8);
         inner->setSpacing(2);
         const bool selected = dosageFormMatches(option, chosenCode);
-        inner->addWidget(plainLabel(selected ? QStringLiteral("✓ ") + option.name : option.name,
+        inner->addWidget(plainLabel(selected ? QStringLiteral("✓ ") + title : title,
                                     QStringLiteral("tplRowTitle"), button));
         if (!option.description.isEmpty())
             inner->addWidget(plainLabel(option.description, QStringLiteral("tplMeta"), button));

@@ -16,7 +16,10 @@ WorkbenchRecentRow::WorkbenchRecentRow(const RecordListItem& record, QWidget* pa
     : ActivatableRow(parent), m_id(record.id) {
     setObjectName(QStringLiteral("recentRow"));
     connect(this, &ActivatableRow::triggered, this, [this] { Q_EMIT activated(m_id); });
-    setAccessibleName(record.patientName);
+    // A row always names its patient, even when the service sent none.
+    const QString patient = record.patientName.trimmed().isEmpty() ? QStringLiteral("未填写")
+                                                                   : record.patientName.trimmed();
+    setAccessibleName(patient);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
@@ -24,7 +27,7 @@ WorkbenchRecentRow::WorkbenchRecentRow(const RecordListItem& record, QWidget* pa
     auto* badge = new AvatarBadge(36, this);
     badge->setText(badgeText(record.patientName));
     row->addWidget(badge);
-    auto* name = plainLabel(record.patientName, "recentName", this);
+    auto* name = plainLabel(patient, "recentName", this);
     row->addWidget(name);
     auto* syndrome = plainLabel(record.syndrome.value_or(QString()), "recentSyndrome", this);
     syndrome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 using namespace hc;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -278,6 +279,64 @@ private Q_SLOTS:
         else
             QCOMPARE(label->width(), NoticeItem::maxTextWidth);
         QVERIFY(item->geometry().left() >= 0);
+    }
+
+    // A newer notice about the same thing replaces the older one, a success answers the
+    // complaints before it, and what is left still expires.
+    void newerNoticesReplaceOlderOnes_data() {
+        QTest::addColumn<QStringList>("raised"); // kind letter and text
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("same text once")
+            << QStringList{u"w积分不足"_s, u"w积分不足"_s} << QStringList{u"积分不足"_s};
+        QTest::newRow("success answers the warning")
+            << QStringList{u"w请填写或选择这位患者的收货地址"_s, u"s收货信息已保存"_s}
+            << QStringList{u"收货信息已保存"_s};
+        QTest::newRow("success answers the error")
+            << QStringList{u"e积分不足"_s, u"i正在兑换"_s, u"s兑换成功"_s}
+            << QStringList{u"正在兑换"_s, u"兑换成功"_s};
+        QTest::newRow("a warning leaves the success")
+            << QStringList{u"s已保存"_s, u"w请输入收件人姓名"_s}
+            << QStringList{u"已保存"_s, u"请输入收件人姓名"_s};
+    }
+    void newerNoticesReplaceOlderOnes() {
+        QFETCH(QStringList, raised);
+        QFETCH(QStringList, shown);
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        for (const QString& notice : std::as_const(raised)) {
+            const QChar kind = notice.front();
+            const NoticeKind noticeKind = kind == u's'   ? NoticeKind::Success
+                                          : kind == u'w' ? NoticeKind::Warning
+                                          : kind == u'e' ? NoticeKind::Error
+                                                         : NoticeKind::Info;
+            feedback.notify(noticeKind, notice.mid(1), 60);
+        }
+        QStringList texts;
+        for (const NoticeItem* item : host->notices()->items())
+            texts.append(item->text());
+        QCOMPARE(texts, shown);
+        QTRY_VERIFY(host->notices()->items().isEmpty());
+        QTRY_VERIFY(!host->notices()->isVisible());
+    }
+
+    // Complaints about the screen left go with it; one raised as the screen changes, and every
+    // success, stays.
+    void complaintsGoWithTheirScreen() {
+        Window w;
+        Feedback feedback;
+        auto* host = new FeedbackHost(feedback, &w.root);
+        feedback.warning(u"请输入收件人姓名"_s, 60000);
+        feedback.success(u"已复制"_s, 60000);
+        QTest::qWait(NoticeArea::screenChangeGraceMs + 50);
+        feedback.info(u"已打开订单"_s, 60000);
+        feedback.error(u"支付金额校验失败，请刷新订单后重试"_s, 60000);
+        host->screenChanged();
+        QStringList texts;
+        for (const NoticeItem* item : host->notices()->items())
+            texts.append(item->text());
+        QCOMPARE(texts, (QStringList{u"已复制"_s, u"已打开订单"_s,
+                                     u"支付金额校验失败，请刷新订单后重试"_s}));
     }
 
     void noticeStaysWhileHovered() {

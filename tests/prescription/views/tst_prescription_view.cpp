@@ -361,6 +361,51 @@ private Q_SLOTS:
 
     // The packaging dialog lists the service's packagings and notes a choice that is gone; a
     // second press within the guard opens nothing more.
+    // An error shown under a field goes as soon as that field is valid, the others stay; the
+    // missing gender is shown under its buttons too.
+    void patientErrorsFollowTheirFields_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("valid");
+        QTest::newRow("name") << "name"
+                              << "林晓";
+        QTest::newRow("age") << "age"
+                             << "36";
+        QTest::newRow("phone") << "phone"
+                               << "13800000001";
+    }
+    void patientErrorsFollowTheirFields() {
+        QFETCH(QString, field);
+        QFETCH(QString, valid);
+        Workstation w;
+        PrescriptionView* form = w.form();
+        QVERIFY(form);
+        form->openPatient();
+        PatientDialog* dialog = form->patientDialog();
+        QTRY_VERIFY(dialog->isOpen());
+        dialog->saveButton()->click();
+        const auto errors = [dialog] {
+            return QStringList{dialog->nameError(), dialog->ageError(), dialog->phoneError(),
+                               dialog->genderError()};
+        };
+        QCOMPARE(errors(), (QStringList{u"请填写姓名"_s, u"请输入正确年龄"_s, u"请填写手机号码"_s,
+                                        u"请选择性别"_s}));
+        QLineEdit* edit = field == u"name"  ? dialog->nameEdit()
+                          : field == u"age" ? dialog->ageEdit()
+                                            : dialog->phoneEdit();
+        typeInto(edit, valid.left(1));
+        if (field == u"phone")
+            QCOMPARE(dialog->phoneError(), u"请输入正确的手机号码"_s);
+        typeInto(edit, valid);
+        QStringList expected{u"请填写姓名"_s, u"请输入正确年龄"_s, u"请填写手机号码"_s,
+                             u"请选择性别"_s};
+        expected[field == u"name" ? 0 : field == u"age" ? 1 : 2].clear();
+        QCOMPARE(errors(), expected);
+        dialog->genderButton(u"女"_s)->click();
+        expected[3].clear();
+        QCOMPARE(errors(), expected);
+        QVERIFY(dialog->isOpen());
+    }
+
     void packagingChoice() {
         Workstation w;
         PrescriptionView* form = w.form();
