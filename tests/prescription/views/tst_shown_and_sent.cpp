@@ -2,7 +2,6 @@
 // what the order sends: the form, its option, each herb's dosage, unit and note.
 #include "../medicine_editor_fixture.h"
 #include "core/feedback.h"
-#include "core/formats.h"
 #include "frame/router.h"
 #include "prescription/detail_editor.h"
 #include "prescription/draft_rules.h"
@@ -31,13 +30,15 @@ const QJsonObject pasteParams{
     {u"auxiliary_type"_s, u"蜂蜜"_s}, {u"packaging"_s, u"瓶装"_s}, {u"package_count"_s, 4}};
 const QString usage = u"服用方式：内服\n服用次数：1天2次"_s;
 
-// 当归 at 0.015 g with a note, 黄芪 at 15 g without.
+// 当归 at 0.015 g with a note, 黄芪 at 15 g without; each with its dosage as the doctor wrote it.
 struct Herb {
     QString name;
     double dosage;
+    QString written;
     std::optional<QString> note;
 };
-const QList<Herb> written{{u"当归"_s, 0.015, u"先煎"_s}, {u"黄芪"_s, 15, std::nullopt}};
+const QList<Herb> written{{u"当归"_s, 0.015, u"0.015"_s, u"先煎"_s},
+                          {u"黄芪"_s, 15, u"15"_s, std::nullopt}};
 
 PrescriptionTemplate writtenTemplate() {
     PrescriptionTemplate tpl;
@@ -47,7 +48,7 @@ PrescriptionTemplate writtenTemplate() {
         TemplateItem item;
         item.herb_name = herb.name;
         item.quantity = herb.dosage;
-        item.dosage = formatDose(herb.dosage);
+        item.dosage = herb.written;
         item.note = herb.note ? QJsonValue(*herb.note) : QJsonValue(QJsonValue::Null);
         tpl.items.append(item);
     }
@@ -110,11 +111,11 @@ struct ShownAndSent : MedicineEditorFixture {
 };
 
 // The herb as a row of the sheet and as a chip of the card must show it.
-QString sheetRow(const QString& name, double quantity, const std::optional<QString>& note) {
-    return name + u'=' + formatDose(quantity) + u'g' + (note ? u"  "_s + *note : QString());
+QString sheetRow(const Herb& herb) {
+    return herb.name + u'=' + herb.written + u'g' + (herb.note ? u"  "_s + *herb.note : QString());
 }
-QString chip(const QString& name, double quantity, const std::optional<QString>& note) {
-    return name + u' ' + formatDose(quantity) + u'g' + (note ? u" · "_s + *note : QString());
+QString chip(const Herb& herb) {
+    return herb.name + u' ' + herb.written + u'g' + (herb.note ? u" · "_s + *herb.note : QString());
 }
 
 } // namespace
@@ -238,10 +239,8 @@ private Q_SLOTS:
             const Herb& herb = written.at(i);
             const double quantity = items.at(i).toObject().value(u"quantity").toDouble();
             QCOMPARE(quantity, herb.dosage);
-            QVERIFY2(sheet.rows().contains(sheetRow(herb.name, quantity, herb.note)),
-                     qPrintable(sheet.rows().join(u" | ")));
-            QVERIFY2(herbs.chips().contains(chip(herb.name, quantity, herb.note)),
-                     qPrintable(herbs.chips().join(u" | ")));
+            QVERIFY2(sheet.rows().contains(sheetRow(herb)), qPrintable(sheet.rows().join(u" | ")));
+            QVERIFY2(herbs.chips().contains(chip(herb)), qPrintable(herbs.chips().join(u" | ")));
             if (herb.note)
                 QCOMPARE(advice.count(herb.name + u'：' + *herb.note), 1);
         }
