@@ -298,6 +298,8 @@ void DraftStore::settleDosageForm(bool firstOption) {
     if (form.key) {
         // Never another form in place of the named one: unresolved until the doctor chooses.
         form.served = resolveDosageForm(*form.key, offered);
+    } else if (m_state.middlePatent) {
+        form.served.reset(); // a patent's order names no herbal form
     } else {
         const bool stillOffered =
             form.served && std::any_of(offered.cbegin(), offered.cend(), [&](const DosageForm& f) {

@@ -166,7 +166,8 @@ private:
     void applyPricedLines(const PriceCalculation& calculation);
     void invalidateCalculation();
     void replaceLines(QList<MedicineItem> lines);
-    // The served form follows the key (without one, the service's first form stands in); the
+    // The served form follows the key (without one, the service's first form stands in outside
+    // patent mode); the
     // option is the form's first unless it is kept and still offered.
     void settleDosageForm(bool firstOption);
     void clearSignatureState();
