@@ -64,7 +64,7 @@ QList<OrderLineRow> orderLineRows(const OrderDetail& order) {
     QList<OrderLineRow> rows;
     for (qsizetype i = 0; i < order.items.size(); ++i) {
         const OrderItem& item = order.items.at(i);
-        rows.append({item.medicineName, formatShortNumber(item.dosage) + item.unit,
+        rows.append({item.medicineName, formatDose(item.dosage) + item.unit,
                      priceText(item.unitPrice * ratio),
                      signedMoneyText(i < shares.size() ? shares.at(i) : 0)});
     }

@@ -80,6 +80,8 @@ QString maskPhone(const QString& text) {
 
 namespace {
 
+constexpr int doseDecimals = 6; // finer than any dose a doctor writes
+
 QString stripTrailingZeros(QString text) {
     if (!text.contains(u'.'))
         return text;
@@ -126,6 +128,12 @@ QString formatShortNumber(double value) {
     if (std::trunc(value) == value)
         return QString::number(value, 'f', 0);
     return stripTrailingZeros(QString::number(value, 'f', 2));
+}
+
+QString formatDose(double value) {
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return stripTrailingZeros(QString::number(value, 'f', doseDecimals));
 }
 
 } // namespace hc

@@ -26,5 +26,8 @@ QString priceText(double value, const QString& unit = QString(),
 QString moneyText(const QJsonValue& value);
 QString moneyText(double value);
 QString formatShortNumber(double value);
+// A herb's dose as typed: every decimal up to the sixth, trailing zeros removed (0.015 stays
+// 0.015). Doses of toxic herbs are written in thousandths of a gram.
+QString formatDose(double value);
 
 } // namespace hc

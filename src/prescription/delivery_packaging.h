@@ -15,6 +15,7 @@ struct DeliveryPackaging {
 
     static DeliveryPackaging fromJson(const QJsonValue& value);
     static DeliveryPackaging defaultPackaging() { return {}; }
+    friend bool operator==(const DeliveryPackaging&, const DeliveryPackaging&) = default;
     // The two fields a packaging is sent as.
     void writeTo(QJsonObject& body) const;
     // Two packagings are the same choice when id and version are equal.

@@ -43,7 +43,7 @@ DetailEditor::DetailEditor(DraftStore& store, PrescriptionService& prescriptions
                            TemplateService& templates, QObject* parent)
     : QObject(parent), m_store(store), m_templates(templates), m_fee(store, prescriptions, this) {
     const DraftState& draft = store.state();
-    m_formKey = draft.dosageFormKey;
+    m_formKey = draft.dosageForm.key;
     m_doses = draft.doses;
     m_dosesText = dosesAsText(draft.doses);
     m_params = draft.processingParams;
@@ -53,7 +53,9 @@ DetailEditor::DetailEditor(DraftStore& store, PrescriptionService& prescriptions
     const UsageLines usage = parseUsageLines(draft.medicalAdvice);
     m_method = usage.decoctionMethod.value_or(QString());
     m_frequency = usage.usageFrequency.value_or(QString());
-    m_instructions = stripUsageLines(draft.medicalAdvice);
+    // A herb's note is kept on its line; here it would be saved into the advice a second time.
+    m_instructions =
+        withoutHerbNotes(stripUsageLines(draft.medicalAdvice), draft.selectedMedicines);
     m_note = draft.prescriptionNote;
     m_fee.runNow(feeInputs());
 }
@@ -224,17 +226,9 @@ std::optional<QString> DetailEditor::save() {
     m_store.setDoses(m_doses);
     m_store.setMedicalAdvice(buildAdvice(m_method, m_frequency, m_instructions));
     m_store.setPrescriptionNote(m_note.trimmed());
+    // The draft finds the service's form for the key itself.
     m_store.setDosageFormWithParams(*m_formKey, m_params);
-    selectServiceForm();
     return std::nullopt;
-}
-
-void DetailEditor::selectServiceForm() {
-    const QList<DosageForm>& forms = m_store.state().dosageForms;
-    if (forms.isEmpty())
-        return;
-    if (const auto index = matchServiceDosageForm(*m_formKey, forms))
-        m_store.selectDosageForm(forms.at(*index));
 }
 
 } // namespace hc

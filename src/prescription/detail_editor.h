@@ -92,7 +92,6 @@ private:
     void previewLater();
     FeeInputs feeInputs() const;
     std::optional<QString> refusal() const;
-    void selectServiceForm();
 
     DraftStore& m_store;
     TemplateService& m_templates;

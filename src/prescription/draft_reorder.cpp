@@ -19,15 +19,6 @@ bool isRecognition(const ReorderData& data) {
     return data.from_ocr.value_or(false);
 }
 
-QString genderOf(const ReorderData& data) {
-    const QString gender = data.patient_gender.value_or(QString()).trimmed().toLower();
-    if (gender == u"female" || gender == u"2" || gender == u"女")
-        return QStringLiteral("女");
-    const bool male = gender == u"male" || gender == u"1" || gender == u"男";
-    // A photo without a readable gender leaves it open; an order always had one.
-    return isRecognition(data) && !male ? QString() : QStringLiteral("男");
-}
-
 PatientInfo patientOf(const ReorderData& data) {
     PatientInfo patient;
     patient.name = data.patient_name.value_or(QString());
@@ -35,7 +26,8 @@ PatientInfo patientOf(const ReorderData& data) {
     patient.phone = data.patient_phone.value_or(QString());
     patient.symptoms = data.symptoms.value_or(QString());
     patient.syndrome = data.syndrome.value_or(QString());
-    patient.gender = genderOf(data);
+    // An unknown gender stays unknown: taking it for 男 would switch the pregnancy checks off.
+    patient.gender = knownGender(data.patient_gender.value_or(QString()));
     return withPatientDefaults(patient);
 }
 
@@ -103,43 +95,24 @@ bool isNotDecocted(const QJsonValue& value) {
     return value.isString() && (value.toString() == u"0" || value.toString() == u"false");
 }
 
-void selectForm(DraftState& state, const std::optional<DosageForm>& form) {
-    state.selectedDosageForm = form;
-    state.selectedProcessingOption = form ? firstProcessingOption(*form) : std::nullopt;
-}
-
-std::optional<DosageForm> formMatching(const QList<DosageForm>& forms, const QString& name,
-                                       const QString& key) {
-    for (const DosageForm& form : forms)
-        if (formKeyOf(form.name) == key)
-            return form;
-    for (const DosageForm& form : forms)
-        if (form.name == name || form.name.contains(name) || name.contains(form.name))
-            return form;
-    if (forms.isEmpty())
-        return std::nullopt;
-    return forms.first();
-}
-
+// The form the earlier prescription names, as one value; a name the service does not offer
+// stays named and unresolved for the doctor to choose again, never another form in its place.
 void applyDosageForm(DraftState& state, const ReorderData& data) {
+    DraftDosageForm& form = state.dosageForm;
     const bool notDecocted = isNotDecocted(data.is_daijian);
-    if (data.dosage_form || notDecocted) {
-        const QString name = notDecocted ? QStringLiteral("不代煎") : *data.dosage_form;
-        const QString key = formKeyOf(name);
-        state.dosageFormKey = key;
-        if (auto form = formMatching(state.dosageForms, name, key))
-            selectForm(state, form);
-        return;
+    if (isPatentReorder(data)) {
+        form = {}; // a patent's order names no herbal form
+    } else if (data.dosage_form || notDecocted) {
+        const QString key = formKeyOf(notDecocted ? QStringLiteral("不代煎") : *data.dosage_form);
+        form = {key, resolveDosageForm(key, state.dosageForms)};
+    } else if (isRecognition(data) || state.dosageForms.isEmpty()) {
+        form = {};
+    } else {
+        const DosageForm& first = state.dosageForms.first();
+        form = {formKeyOf(first.name), first};
     }
-    if (isRecognition(data)) {
-        selectForm(state, std::nullopt);
-        state.dosageFormKey.reset();
-        return;
-    }
-    if (state.dosageForms.isEmpty())
-        return;
-    selectForm(state, state.dosageForms.first());
-    state.dosageFormKey = formKeyOf(state.dosageForms.first().name);
+    state.selectedProcessingOption =
+        form.served ? firstProcessingOption(*form.served) : std::nullopt;
 }
 
 QJsonValue firstCarryBagChoice(const ReorderData& data) {
@@ -177,13 +150,8 @@ QJsonObject processingParamsOf(const ReorderData& data, const DecoctionParams& d
 void applyProcessingParams(DraftState& state, const ReorderData& data,
                            const DecoctionParams& decoction) {
     state.processingParams = processingParamsOf(data, decoction);
-    if (!state.selectedDosageForm)
-        return;
-    if (state.dosageFormKey.value_or(QString()).isEmpty())
-        state.dosageFormKey = formKeyOf(state.selectedDosageForm->name);
-    state.processingParams.insert(QStringLiteral("dosage_form"), *state.dosageFormKey);
-    if (!state.selectedProcessingOption)
-        state.selectedProcessingOption = firstProcessingOption(*state.selectedDosageForm);
+    if (state.dosageForm.key)
+        state.processingParams.insert(QStringLiteral("dosage_form"), *state.dosageForm.key);
 }
 
 } // namespace
@@ -237,7 +205,8 @@ void applyReorderData(DraftState& state, DecoctionParams& decoction, const Reord
     const QString advice = withUsageLines(data.medical_advice.value_or(QString()),
                                           data.decoction_method.value_or(QString()),
                                           data.usage_frequency.value_or(QString()));
-    state.medicalAdvice = appendHerbNotes(advice, state.selectedMedicines);
+    // The herb notes live on their lines; the earlier order's advice carried them as lines too.
+    state.medicalAdvice = withoutHerbNotes(advice, state.selectedMedicines);
     if (data.prescription_notes)
         state.prescriptionNote = *data.prescription_notes;
     state.calculationError.reset();

@@ -109,22 +109,23 @@ void DraftStore::applySnapshot(const DraftSnapshot& saved,
         m_state.pharmacyNeedsSelection = true;
     }
 
-    // A form the service no longer offers is chosen again.
-    m_state.selectedDosageForm.reset();
+    // A form the service no longer offers is chosen again; a named one is never replaced.
+    m_state.dosageForm = {saved.dosageFormKey, std::nullopt};
     m_state.selectedProcessingOption.reset();
-    if (saved.dosageForm) {
+    if (saved.dosageFormKey || saved.dosageForm) {
         const std::optional<DosageForm> form =
-            findIn(m_state.dosageForms,
-                   [&](const DosageForm& f) { return f.name == saved.dosageForm->name; });
+            saved.dosageFormKey ? resolveDosageForm(*saved.dosageFormKey, m_state.dosageForms)
+                                : findIn(m_state.dosageForms, [&](const DosageForm& f) {
+                                      return f.name == saved.dosageForm->name;
+                                  });
         if (form) {
-            m_state.selectedDosageForm = form;
+            m_state.dosageForm.served = form;
             const bool optionOffered = saved.processingOption &&
                                        form->processingOptionKeys.contains(*saved.processingOption);
             m_state.selectedProcessingOption =
                 optionOffered ? saved.processingOption : firstProcessingOption(*form);
         }
     }
-    m_state.dosageFormKey = saved.dosageFormKey;
     m_state.processingParams = saved.processingParams;
     m_state.serviceMode = saved.serviceMode;
     m_state.doses = saved.doses;

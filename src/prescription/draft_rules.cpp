@@ -1,5 +1,7 @@
 #include "prescription/draft_rules.h"
 
+#include "prescription/detail_editor_forms.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "prescription/usage_lines.h"
 
 #include <QHash>
@@ -18,10 +20,6 @@ bool isBlank(const QString& text) {
 bool patentDaysValid(double days, const MiddlePatent& patent) {
     return days > 0 && days <= patent.maxDays && patent.stepDays > 0 &&
            std::fmod(days, patent.stepDays) == 0;
-}
-
-QString selectedFormName(const DraftState& state) {
-    return state.selectedDosageForm ? state.selectedDosageForm->name : QStringLiteral("中成药");
 }
 
 } // namespace
@@ -44,7 +42,7 @@ bool canCalculateFull(const DraftState& state) {
     if (state.middlePatent)
         return patentDaysValid(state.doses, *state.middlePatent);
     return !state.selectedMedicines.isEmpty() && isPositiveWhole(state.doses) &&
-           state.selectedDosageForm.has_value();
+           state.dosageForm.served.has_value();
 }
 
 bool canCalculateMedicines(const DraftState& state) {
@@ -54,8 +52,8 @@ bool canCalculateMedicines(const DraftState& state) {
 
 QJsonObject builtProcessingParams(const DraftState& state) {
     QJsonObject params;
-    if (state.dosageFormKey)
-        params.insert(QStringLiteral("dosage_form"), *state.dosageFormKey);
+    if (state.dosageForm.key)
+        params.insert(QStringLiteral("dosage_form"), *state.dosageForm.key);
     for (auto it = state.processingParams.constBegin(); it != state.processingParams.constEnd();
          ++it)
         params.insert(it.key(), it.value());
@@ -68,6 +66,50 @@ std::optional<QString> firstProcessingOption(const DosageForm& form) {
     if (form.processingOptionKeys.isEmpty())
         return std::nullopt;
     return form.processingOptionKeys.first();
+}
+
+std::optional<DosageForm> resolveDosageForm(const QString& key, const QList<DosageForm>& forms) {
+    const auto index = matchServiceDosageForm(key, forms);
+    return index ? std::optional<DosageForm>(forms.at(*index)) : std::nullopt;
+}
+
+QString dosageFormName(const DraftDosageForm& form) {
+    if (form.key) {
+        const DosageFormEntry* entry = findDosageForm(*form.key);
+        return entry ? entry->name : *form.key;
+    }
+    if (!form.served)
+        return QString();
+    return form.served->displayName.isEmpty() ? form.served->name : form.served->displayName;
+}
+
+QString sentDosageFormName(const DraftState& state) {
+    if (state.middlePatent && !state.dosageForm.served)
+        return QStringLiteral("中成药");
+    return state.dosageForm.served ? state.dosageForm.served->name : QString();
+}
+
+std::optional<QString> dosageFormProblem(const DraftState& state) {
+    if (state.middlePatent || !state.dosageForm.unresolved())
+        return std::nullopt;
+    return QStringLiteral("剂型「%1」当前不可用，请在开方详情中重新选择剂型")
+        .arg(dosageFormName(state.dosageForm));
+}
+
+std::optional<QString> brokenFormRule(const DraftState& state) {
+    const DraftDosageForm& form = state.dosageForm;
+    if (form.key) {
+        const auto resolved = resolveDosageForm(*form.key, state.dosageForms);
+        if ((resolved ? resolved->name : QString()) != (form.served ? form.served->name : QString()))
+            return QStringLiteral("served form is not the key's");
+        const QJsonValue sentKey = state.processingParams.value(u"dosage_form");
+        if (!sentKey.isUndefined() && sentKey.toString() != *form.key)
+            return QStringLiteral("parameters carry another key");
+    }
+    const auto& option = state.selectedProcessingOption;
+    if (option && !(form.served && form.served->processingOptionKeys.contains(*option)))
+        return QStringLiteral("option not offered by the form");
+    return std::nullopt;
 }
 
 CalculationRequest medicinesOnlyRequest(const DraftState& state) {
@@ -87,7 +129,7 @@ CalculationRequest fullCalculationRequest(const DraftState& state) {
     if (state.middlePatent)
         request.middlePatentId = state.middlePatent->id;
     request.deliveryPackaging = state.deliveryPackaging;
-    request.dosageForm = selectedFormName(state);
+    request.dosageForm = sentDosageFormName(state);
     const QJsonObject params = builtProcessingParams(state);
     request.processingParams = params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params);
     if (state.selectedAddress) {
@@ -136,6 +178,8 @@ std::optional<QString> submissionRefusal(const DraftState& state, qint64 signatu
         return QStringLiteral("请先手写签名或手动选择历史签名");
     if (!state.middlePatent && !isPositiveWhole(state.doses))
         return QStringLiteral("请在开方详情中填写付数");
+    if (const auto problem = dosageFormProblem(state))
+        return problem;
     if (!state.patientInfo || !canCalculateFull(state) || !state.selectedPharmacy ||
         !state.selectedAddress)
         return QStringLiteral("请完善处方信息");
@@ -154,9 +198,9 @@ Submission buildSubmission(const DraftState& state, const DecoctionParams& decoc
         submission.middlePatentId = state.middlePatent->id;
     submission.deliveryPackaging = state.deliveryPackaging;
     submission.patientInfo = state.patientInfo.value_or(PatientInfo());
-    submission.medicines = state.selectedMedicines;
+    submission.medicines = mergeMedicineItems(state.selectedMedicines); // as the service takes them
     submission.pharmacyId = state.selectedPharmacy ? state.selectedPharmacy->id : 0;
-    submission.dosageForm = selectedFormName(state);
+    submission.dosageForm = sentDosageFormName(state);
     submission.doses = static_cast<int>(state.doses);
     submission.deliveryAddress = state.selectedAddress.value_or(DeliveryAddress());
     submission.processingParams = builtProcessingParams(state);

@@ -22,6 +22,19 @@ bool isPositiveWhole(double value);
 // The form's parameters as the service takes them: the form key, the entered fields, the option.
 QJsonObject builtProcessingParams(const DraftState& state);
 std::optional<QString> firstProcessingOption(const DosageForm& form);
+// The service's form a catalogue key resolves to among the loaded ones; nothing when not offered.
+std::optional<DosageForm> resolveDosageForm(const QString& key, const QList<DosageForm>& forms);
+// The form as the doctor knows it: the catalogue name of the key (the key itself when the
+// catalogue lacks it), else the served form's display name or name; empty without a form.
+QString dosageFormName(const DraftDosageForm& form);
+// The form name the service is sent: the served form's own name, "中成药" in patent mode.
+QString sentDosageFormName(const DraftState& state);
+// Why the draft's form cannot be sent as it stands; nothing when it can.
+std::optional<QString> dosageFormProblem(const DraftState& state);
+// The first rule of the form's one value that the state breaks, for checks after an operation:
+// the served form is the one the key resolves to, the option is one the form offers, and the
+// parameters carry the key.
+std::optional<QString> brokenFormRule(const DraftState& state);
 
 CalculationRequest medicinesOnlyRequest(const DraftState& state);
 CalculationRequest fullCalculationRequest(const DraftState& state);

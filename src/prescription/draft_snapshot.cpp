@@ -209,9 +209,9 @@ DraftSnapshot DraftSnapshot::of(const DraftState& state) {
     snapshot.patent = state.middlePatent;
     snapshot.lines = state.selectedMedicines;
     snapshot.pending = state.pendingOcrMedicines;
-    snapshot.dosageForm = state.selectedDosageForm;
+    snapshot.dosageForm = state.dosageForm.served;
     snapshot.processingOption = state.selectedProcessingOption;
-    snapshot.dosageFormKey = state.dosageFormKey;
+    snapshot.dosageFormKey = state.dosageForm.key;
     snapshot.processingParams = state.processingParams;
     snapshot.serviceMode = state.serviceMode;
     snapshot.doses = state.doses;

@@ -27,6 +27,17 @@ struct DecoctionParams {
     std::optional<int> secondDecocTime;
 };
 
+// The draft's dosage form as one value: the catalogue key the doctor chose and the service's form
+// it resolves to. A key whose form is not offered (the list not loaded, the form renamed or
+// withdrawn) stays named and unresolved; such a draft is not sent until the doctor chooses again.
+// Without a key the service's first form stands in, and is what the screens name.
+struct DraftDosageForm {
+    std::optional<QString> key;
+    std::optional<DosageForm> served;
+
+    bool unresolved() const { return key.has_value() && !served.has_value(); }
+};
+
 // Everything of the one prescription the doctor is writing that the screens show.
 struct DraftState {
     DeliveryPackaging deliveryPackaging;
@@ -41,7 +52,7 @@ struct DraftState {
     QList<PendingMedicine> pendingOcrMedicines;
     QString searchKeyword;
     QList<DosageForm> dosageForms;
-    std::optional<DosageForm> selectedDosageForm;
+    DraftDosageForm dosageForm;
     std::optional<QString> selectedProcessingOption;
     double doses = 1;
     QList<DeliveryAddress> addresses;
@@ -57,7 +68,6 @@ struct DraftState {
     QString prescriptionNote;
     QString serviceMode = QStringLiteral("raw");
     QJsonObject processingParams;
-    std::optional<QString> dosageFormKey;
     bool initialized = false;
     SignaturePoints signaturePoints;
     QList<QJsonObject> signatureHistory;

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace hc {
 
 namespace {
@@ -100,8 +102,7 @@ QCoro::Task<> DraftStore::loadDosageForms() {
     if (account != m_accountGeneration)
         co_return;
     m_state.dosageForms = std::move(forms);
-    if (!m_state.selectedDosageForm && !m_state.dosageForms.isEmpty())
-        selectFirstForm();
+    settleDosageForm(false);
     notify(Aspect::DosageForm);
 }
 
@@ -291,17 +292,28 @@ void DraftStore::setPendingOcrMedicines(const QList<PendingMedicine>& pending) {
     notify(Aspect::Medicines);
 }
 
-void DraftStore::selectFirstForm() {
-    const DosageForm& first = m_state.dosageForms.first();
-    m_state.selectedDosageForm = first;
-    m_state.selectedProcessingOption = firstProcessingOption(first);
-}
-
-void DraftStore::selectDosageForm(const DosageForm& form) {
-    m_state.selectedDosageForm = form;
-    m_state.selectedProcessingOption = firstProcessingOption(form);
-    notify(Aspect::DosageForm);
-    recalculate();
+void DraftStore::settleDosageForm(bool firstOption) {
+    DraftDosageForm& form = m_state.dosageForm;
+    const QList<DosageForm>& offered = m_state.dosageForms;
+    if (form.key) {
+        // Never another form in place of the named one: unresolved until the doctor chooses.
+        form.served = resolveDosageForm(*form.key, offered);
+    } else if (m_state.middlePatent) {
+        form.served.reset(); // a patent's order names no herbal form
+    } else {
+        const bool stillOffered =
+            form.served && std::any_of(offered.cbegin(), offered.cend(), [&](const DosageForm& f) {
+                return f.name == form.served->name;
+            });
+        if (!stillOffered)
+            form.served = offered.isEmpty() ? std::nullopt : std::optional(offered.first());
+    }
+    const std::optional<QString>& option = m_state.selectedProcessingOption;
+    const bool keepOption = !firstOption && form.served && option &&
+                            form.served->processingOptionKeys.contains(*option);
+    if (!keepOption)
+        m_state.selectedProcessingOption =
+            form.served ? firstProcessingOption(*form.served) : std::nullopt;
 }
 
 void DraftStore::selectProcessingOption(const QString& key) {
@@ -352,24 +364,24 @@ void DraftStore::setServiceMode(const QString& mode) {
 }
 
 void DraftStore::setDosageFormWithParams(const QString& key, const QJsonObject& params) {
-    m_state.dosageFormKey = key;
+    m_state.dosageForm.key = key;
     m_state.processingParams = params;
     m_state.processingParams.insert(QStringLiteral("dosage_form"), key);
+    settleDosageForm(true);
     notify(Aspect::DosageForm);
     recalculate();
 }
 
 void DraftStore::updateProcessingParams(const QJsonObject& params) {
     m_state.processingParams = params;
-    if (m_state.dosageFormKey)
-        m_state.processingParams.insert(QStringLiteral("dosage_form"), *m_state.dosageFormKey);
+    if (m_state.dosageForm.key)
+        m_state.processingParams.insert(QStringLiteral("dosage_form"), *m_state.dosageForm.key);
     notify(Aspect::DosageForm);
     recalculate();
 }
 
 void DraftStore::resetDosageFormSelection() {
-    m_state.selectedDosageForm.reset();
-    m_state.selectedProcessingOption.reset();
+    settleDosageForm(true);
     notify(Aspect::DosageForm);
     recalculate();
 }
@@ -424,8 +436,15 @@ QCoro::Task<Status> DraftStore::applyPrescriptionTemplate(PrescriptionTemplate t
     co_return okStatus();
 }
 
+Submission DraftStore::submissionBody(const QString& paymentMethod) const {
+    Submission body = buildSubmission(m_state, m_decoction, 0, paymentMethod);
+    body.doctorSignatureId.reset();
+    return body;
+}
+
 QCoro::Task<SubmitResult> DraftStore::submitPrescription(qint64 signatureId, QString paymentMethod,
-                                                         bool resendConfirmed) {
+                                                         bool resendConfirmed,
+                                                         std::optional<Submission> confirmed) {
     if (m_submitting)
         co_return SubmitResult::failed(QStringLiteral("正在提交中，请勿重复点击"));
     if (const auto refusal = submissionRefusal(m_state, signatureId))
@@ -433,6 +452,14 @@ QCoro::Task<SubmitResult> DraftStore::submitPrescription(qint64 signatureId, QSt
     if (m_state.submissionStartedAtMs && !resendConfirmed)
         co_return SubmitResult::failed(
             QStringLiteral("上次提交的结果尚未确认，请先到开方记录核对是否已生成订单"));
+    Submission body = buildSubmission(m_state, m_decoction, signatureId, paymentMethod);
+    if (confirmed) {
+        confirmed->doctorSignatureId = signatureId;
+        if (!(*confirmed == body))
+            co_return SubmitResult::failed(
+                QStringLiteral("处方内容在确认后有变动，请重新核对后提交"));
+        body = std::move(*confirmed);
+    }
     m_state.selectedMedicines = mergeMedicineItems(m_state.selectedMedicines);
     notify(Aspect::Medicines);
     m_submitting = true;
@@ -453,8 +480,7 @@ QCoro::Task<SubmitResult> DraftStore::submitPrescription(qint64 signatureId, QSt
             QStringLiteral("处方草稿未能保存到本机，为避免重复开方，本次未提交，请稍后重试"));
     }
     const QPointer<DraftStore> self(this);
-    SubmitResult result = co_await m_prescriptions.submitPrescription(
-        buildSubmission(m_state, m_decoction, signatureId, paymentMethod));
+    SubmitResult result = co_await m_prescriptions.submitPrescription(std::move(body));
     if (!self)
         co_return result;
     m_submitting = false;
@@ -511,13 +537,12 @@ void DraftStore::resetPrescription() {
     m_state.prescriptionNote.clear();
     m_state.doses = 1;
     m_state.selectedAddress.reset();
-    m_state.dosageFormKey.reset();
+    m_state.dosageForm = {}; // the next draft starts on the service's first form
     m_state.processingParams = {};
     m_state.submissionStartedAtMs.reset();
     if (!m_state.pharmacies.isEmpty())
         m_state.selectedPharmacy = preferredPharmacy(m_state.pharmacies);
-    if (!m_state.dosageForms.isEmpty())
-        selectFirstForm();
+    settleDosageForm(true);
     notify(Aspect::All);
 }
 
@@ -533,7 +558,7 @@ void DraftStore::resetForAccountChange() {
     m_state.isLoadingSignatures = false;
     m_state.isLoading = false;
     m_state.selectedPharmacy.reset();
-    m_state.selectedDosageForm.reset();
+    m_state.dosageForm = {};
     m_state.selectedProcessingOption.reset();
     m_state.serviceMode = QStringLiteral("raw");
     m_state.initialized = false;

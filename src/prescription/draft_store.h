@@ -92,7 +92,6 @@ public:
     void updateMedicineDosage(qsizetype index, double dosage);
     void removeMedicine(qsizetype index);
     void setPendingOcrMedicines(const QList<PendingMedicine>& pending);
-    void selectDosageForm(const DosageForm& form);
     void selectProcessingOption(const QString& key);
     void setDoses(double doses);
     void selectDeliveryAddress(const DeliveryAddress& address);
@@ -100,17 +99,26 @@ public:
     void setMedicalAdvice(const QString& text);
     void setPrescriptionNote(const QString& text);
     void setServiceMode(const QString& mode);
+    // The doctor's form: the key and its parameters; the served form follows the key, and stays
+    // unresolved (and the draft unsendable) when the service does not offer it.
     void setDosageFormWithParams(const QString& key, const QJsonObject& params);
     void updateProcessingParams(const QJsonObject& params);
+    // The served form found again for the draft's key, with the form's first processing option.
     void resetDosageFormSelection();
     QCoro::Task<Status> applyPrescriptionTemplate(PrescriptionTemplate tpl);
     void recalculatePrescription();
     // Marks the draft and has it kept before sending; a created order resets the draft here,
     // whoever waits for the result. A draft whose earlier submission may have created an order is
     // sent again only with resendConfirmed, the doctor's explicit decision.
+    //
+    // With `confirmed`, the body the doctor was shown (submissionBody()), exactly that body is
+    // sent, with the signature id; a draft that has changed since is refused, nothing sent.
     QCoro::Task<SubmitResult> submitPrescription(qint64 signatureId,
                                                  QString paymentMethod = QStringLiteral("wechat"),
-                                                 bool resendConfirmed = false);
+                                                 bool resendConfirmed = false,
+                                                 std::optional<Submission> confirmed = {});
+    // The body a submission of the draft as it stands sends, still without its signature.
+    Submission submissionBody(const QString& paymentMethod) const;
     void resetPrescription();
     // Fills the draft from an earlier prescription; with the whole order priceable it finishes
     // once the price is known.
@@ -163,7 +171,10 @@ private:
     void applyPricedLines(const PriceCalculation& calculation);
     void invalidateCalculation();
     void replaceLines(QList<MedicineItem> lines);
-    void selectFirstForm();
+    // The served form follows the key (without one, the service's first form stands in outside
+    // patent mode); the
+    // option is the form's first unless it is kept and still offered.
+    void settleDosageForm(bool firstOption);
     void clearSignatureState();
     void resetForAccountChange();
     void applySnapshot(const DraftSnapshot& saved, const QList<DeliveryPackaging>& offered);

@@ -281,6 +281,19 @@ bool MedicineEditor::commitDosageText(quint64 key, const QString& text) {
     return true;
 }
 
+void MedicineEditor::setNote(quint64 key, const QString& text) {
+    if (refusedWhileSwitching())
+        return;
+    const auto index = lineIndex(key);
+    if (!index)
+        return;
+    const std::optional<QString> note = cleanNote(text);
+    if (m_lines[*index].item.note == note)
+        return;
+    m_lines[*index].item.note = note;
+    Q_EMIT linesChanged();
+}
+
 void MedicineEditor::removeLine(quint64 key) {
     const auto index = lineIndex(key);
     if (!index)

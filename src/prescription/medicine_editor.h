@@ -92,6 +92,8 @@ public:
     void stepDosage(quint64 key, int step);
     // The dosage dialog's text; true when stored (the dialog then closes).
     bool commitDosageText(quint64 key, const QString& text);
+    // The line's decoction note; a blank text removes it.
+    void setNote(quint64 key, const QString& text);
     void removeLine(quint64 key);
     void clearLines();
     void setPendingName(quint64 key, const QString& name);

@@ -8,9 +8,9 @@ enum class Gender { Female, Male, Unknown };
 
 Gender genderOf(const QString& text) {
     const QString value = text.trimmed().toLower();
-    if (value == u"女" || value == u"female" || value == u"2")
+    if (value == u"女" || value == u"female" || value == u"f" || value == u"2")
         return Gender::Female;
-    if (value == u"男" || value == u"male" || value == u"1")
+    if (value == u"男" || value == u"male" || value == u"m" || value == u"1")
         return Gender::Male;
     return Gender::Unknown;
 }
@@ -37,6 +37,18 @@ QString genderForService(const QString& gender) {
         return QStringLiteral("female");
     case Gender::Male:
         return QStringLiteral("male");
+    case Gender::Unknown:
+        break;
+    }
+    return QString();
+}
+
+QString knownGender(const QString& gender) {
+    switch (genderOf(gender)) {
+    case Gender::Female:
+        return QStringLiteral("女");
+    case Gender::Male:
+        return QStringLiteral("男");
     case Gender::Unknown:
         break;
     }

@@ -18,6 +18,8 @@ struct PatientInfo {
     std::optional<QString> outpatientIndex;
     std::optional<QString> caseNumber;
     std::optional<QString> outpatientNumber;
+
+    friend bool operator==(const PatientInfo&, const PatientInfo&) = default;
 };
 
 // Fills the department with "中医科" and the card and case numbers with empty texts where missing.
@@ -27,5 +29,7 @@ PatientInfo withPatientDefaults(PatientInfo patient);
 QString genderForService(const QString& gender);
 // "女", "男", or the trimmed text as given.
 QString genderForDisplay(const QString& gender);
+// "男" or "女" for any spelling the service uses, empty when the text names neither.
+QString knownGender(const QString& gender);
 
 } // namespace hc

@@ -1,5 +1,6 @@
 #include "prescription/prescription_form.h"
 
+#include "prescription/draft_rules.h"
 #include "prescription/medicine_item.h"
 #include "prescription/money.h"
 #include "prescription/signature_points.h"
@@ -16,6 +17,14 @@ bool positiveWhole(double value) {
 }
 
 } // namespace
+
+QString processingOptionLabel(const std::optional<DosageForm>& form, const QString& key) {
+    if (key.isEmpty())
+        return QString();
+    const QString label =
+        form ? form->processingOptions.value(key).toObject().value(u"label").toString() : QString();
+    return label.isEmpty() ? key : label;
+}
 
 PrescriptionForm::PrescriptionForm(const DraftState& draft, FormChoices choices)
     : m_draft(draft), m_choices(std::move(choices)) {}
@@ -38,7 +47,7 @@ bool PrescriptionForm::detailsComplete() const {
         const double steps = doses / patent->stepDays;
         return std::floor(steps) == steps;
     }
-    const auto& form = m_draft.selectedDosageForm;
+    const auto& form = m_draft.dosageForm.served;
     if (!form || !usageChosen() || m_draft.selectedMedicines.isEmpty())
         return false;
     const bool optionDone =
@@ -77,7 +86,7 @@ bool PrescriptionForm::ready() const {
     if (!usageChosen() || !dosesValid() || !m_draft.patientInfo || !m_draft.selectedAddress ||
         !m_draft.selectedPharmacy || m_draft.packagingNeedsSelection || !herbsDone())
         return false;
-    return patentMode() ? detailsComplete() : m_draft.selectedDosageForm.has_value();
+    return patentMode() ? detailsComplete() : m_draft.dosageForm.served.has_value();
 }
 
 bool PrescriptionForm::submitEnabled() const {
@@ -104,6 +113,8 @@ QString PrescriptionForm::payHint() const {
         return QStringLiteral("请在开方详情中填写付数");
     if (!usageChosen())
         return QStringLiteral("请在开方详情选择服用方式和服用次数");
+    if (const auto problem = dosageFormProblem(m_draft))
+        return *problem;
     return QStringLiteral("请先完善以上信息");
 }
 
@@ -162,18 +173,26 @@ std::optional<double> PrescriptionForm::shownProcessingFee() const {
     return money::toYuan(money::toCents(amounts->processingFee) - money::toCents(packagingFee()));
 }
 
-std::optional<SheetFigures> PrescriptionForm::sheet() const {
+std::optional<SheetFigures> PrescriptionForm::sheet(const Submission& body) const {
     const auto amounts = shownAmounts();
     if (!amounts)
         return std::nullopt;
     SheetFigures figures;
-    figures.patientName = m_draft.patientInfo ? m_draft.patientInfo->name.trimmed() : QString();
+    figures.patientName = body.patientInfo.name.trimmed();
     if (figures.patientName.isEmpty())
         figures.patientName = QStringLiteral("-");
     if (m_draft.middlePatent)
         figures.patentName = m_draft.middlePatent->name;
-    figures.herbCount = mergeMedicineItems(m_draft.selectedMedicines).size(); // as sent
-    figures.doses = m_draft.doses;
+    figures.herbCount = body.medicines.size();
+    figures.doses = body.doses;
+    if (!body.middlePatentId) {
+        figures.dosageForm = body.dosageForm;
+        figures.herbs = body.medicines;
+        figures.processingOption =
+            processingOptionLabel(m_draft.dosageForm.served,
+                                  body.processingParams.value(u"processing_option").toString());
+    }
+    figures.advice = body.medicalAdvice.trimmed();
     figures.medicineFee = amounts->medicineTotal;
     // The shown processing fee already leaves the packaging fee out; taking it off again would
     // make the sheet's lines fall short of its total.
@@ -185,7 +204,7 @@ std::optional<SheetFigures> PrescriptionForm::sheet() const {
     if (priceView().coefficient() != 1 && !m_choices.corporate)
         figures.chargedTotal = m_draft.calculation->totalAmount;
     figures.corporate = m_choices.corporate;
-    figures.safety = checkHerbSafety(m_draft.selectedMedicines, m_draft.patientInfo);
+    figures.safety = checkHerbSafety(body.medicines, std::optional<PatientInfo>(body.patientInfo));
     if (m_choices.corporate)
         figures.confirmText = QStringLiteral("确认提交");
     else if (m_choices.method == u"delegate")

@@ -2,6 +2,7 @@
 
 #include "prescription/draft_state.h"
 #include "prescription/herb_safety.h"
+#include "prescription/prescription_requests.h"
 #include "prescription/price_view.h"
 
 #include <QList>
@@ -26,12 +27,17 @@ struct PaymentOption {
     QString label;
 };
 
-// What the confirmation sheet shows, in yuan as the form shows them.
+// What the confirmation sheet shows: the prescription as the body to be sent carries it, and the
+// amounts in yuan as the form shows them.
 struct SheetFigures {
     QString patientName;
     std::optional<QString> patentName; // patent mode: doses count days
     qsizetype herbCount = 0;
     double doses = 0;
+    QString dosageForm;        // the service's form as sent; empty in patent mode
+    QString processingOption;  // the option's label, empty without one
+    QList<MedicineItem> herbs; // the lines as sent, each with its dosage, unit and note
+    QString advice;            // the advice as sent, apart from the herbs' notes
     double medicineFee = 0;
     double processingFee = 0;
     QString packagingName;
@@ -44,6 +50,9 @@ struct SheetFigures {
     QString confirmText;
     QList<HerbSafetyFinding> safety; // the herb safety findings the doctor sees before confirming
 };
+
+// The label of a processing option of the form, else its key; empty without an option.
+QString processingOptionLabel(const std::optional<DosageForm>& form, const QString& key);
 
 // Everything the prescription form derives from the draft and its own choices. A snapshot: build
 // a new one after any change.
@@ -79,8 +88,8 @@ public:
     double packagingFee() const;
     // The service's processing fee includes the packaging fee; the form shows it apart.
     std::optional<double> shownProcessingFee() const;
-    // Nothing while no price of the whole order is known.
-    std::optional<SheetFigures> sheet() const;
+    // The sheet for the body about to be sent; nothing while no price of the whole order is known.
+    std::optional<SheetFigures> sheet(const Submission& body) const;
 
 private:
     bool detailsComplete() const;

@@ -53,6 +53,7 @@ struct DeliveryAddress {
 
     static DeliveryAddress fromJson(const QJsonValue& value);
     QString fullAddressText() const;
+    friend bool operator==(const DeliveryAddress&, const DeliveryAddress&) = default;
 };
 
 struct MiddlePatent {

@@ -54,6 +54,8 @@ struct Submission {
     std::optional<int> soakTime;
     std::optional<int> firstDecocTime;
     std::optional<int> secondDecocTime;
+
+    friend bool operator==(const Submission&, const Submission&) = default;
 };
 
 } // namespace hc

@@ -3,6 +3,7 @@
 #include "core/auth/auth_store.h"
 #include "core/feedback.h"
 #include "core/formats.h"
+#include "prescription/draft_rules.h"
 #include "prescription/draft_store.h"
 #include "prescription/order_amounts.h"
 #include "prescription/signature_points.h"
@@ -77,6 +78,10 @@ bool PrescriptionSubmission::refused(const FormChoices& choices) {
         m_feedback.warning(QStringLiteral("正在提交中，请勿重复点击"));
         return true;
     }
+    if (const auto problem = dosageFormProblem(m_store.state())) {
+        m_feedback.warning(*problem);
+        return true;
+    }
     if (!choices.corporate && choices.method == u"delegate" && !choices.patientPayment) {
         Q_EMIT patientPaymentWithdrawn();
         m_feedback.warning(withdrawnText);
@@ -148,7 +153,11 @@ QCoro::Task<> PrescriptionSubmission::run(FormChoices choices, SubmissionSteps& 
             }
         }
 
-        const auto figures = PrescriptionForm(m_store.state(), choices).sheet();
+        const QString method =
+            choices.method == u"alipay" ? QStringLiteral("alipay") : QStringLiteral("wechat");
+        // The doctor confirms the very body that is sent.
+        const Submission body = m_store.submissionBody(method);
+        const auto figures = PrescriptionForm(m_store.state(), choices).sheet(body);
         if (!figures) { // the price went away while the right was checked
             flag.release();
             m_feedback.warning(QStringLiteral("费用尚未计算成功，请先重试"));
@@ -180,13 +189,11 @@ QCoro::Task<> PrescriptionSubmission::run(FormChoices choices, SubmissionSteps& 
 
         busy.reset();
         busy.emplace(m_feedback, QStringLiteral("正在提交处方..."), this);
-        const QString method =
-            choices.method == u"alipay" ? QStringLiteral("alipay") : QStringLiteral("wechat");
         const QString patient = patientName(m_store.state());
         const std::optional<PriceCalculation> priced = m_store.state().calculation;
         // The store resets the draft once the order exists, even when this screen is gone.
         const SubmitResult result =
-            co_await m_store.submitPrescription(*signatureId, method, resendConfirmed);
+            co_await m_store.submitPrescription(*signatureId, method, resendConfirmed, body);
         if (!self)
             co_return;
         busy.reset();

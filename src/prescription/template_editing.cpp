@@ -21,7 +21,7 @@ TemplateItem newTemplateItem(const TemplateHerbHit& hit) {
     item.herb_id = hit.id;
     item.herb_name = hit.name;
     item.quantity = 0;
-    item.dosage = QStringLiteral("10.00");
+    item.dosage = QString(); // the doctor writes it; a guessed one would be applied as written
     // The dosage is in the catalogue's unit; applying converts from it (枚, 片 are no grams).
     item.unit = hit.unit;
     item.usage = QString();

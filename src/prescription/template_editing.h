@@ -17,7 +17,8 @@ class TemplateService;
 
 // The leading number of a typed dosage: digits with at most one decimal point ("12.5g" → "12.5").
 QString leadingDosageText(const QString& text);
-// A herb chosen while editing a template, with the default dosage "10.00" in the catalogue's unit.
+// A herb chosen while editing a template, its dosage empty for the doctor to write, in the
+// catalogue's unit.
 TemplateItem newTemplateItem(const TemplateHerbHit& hit);
 // Whether an item's dosage text reads as an amount above zero: what is saved as its quantity.
 bool hasTemplateDosage(const TemplateItem& item);

@@ -105,4 +105,22 @@ QString appendHerbNotes(const QString& advice, const QList<MedicineItem>& items)
     return parts.join(u'\n');
 }
 
+QString withoutHerbNotes(const QString& advice, const QList<MedicineItem>& items) {
+    QStringList noteLines;
+    for (const MedicineItem& item : items)
+        if (const auto note = cleanNote(item.note))
+            noteLines.append(item.name + u'：' + *note);
+    if (noteLines.isEmpty())
+        return advice;
+    QStringList kept;
+    for (const QString& line : splitLines(advice)) {
+        static const QRegularExpression instructionLabel =
+            pattern(QStringLiteral("^\\s*服用方法\\s*[:：]\\s*"));
+        const QString bare = QString(line).remove(instructionLabel).trimmed();
+        if (!noteLines.contains(bare))
+            kept.append(line);
+    }
+    return joinTrimmed(kept);
+}
+
 } // namespace hc

@@ -23,5 +23,8 @@ QString stripUsageLines(const QString& advice);
 QString withUsageLines(const QString& advice, const QString& method, const QString& frequency);
 // The advice followed by a line "{name}：{note}" per herb with a note, each line at most once.
 QString appendHerbNotes(const QString& advice, const QList<MedicineItem>& items);
+// The advice without the lines "{name}：{note}" (also behind "服用方法：") that repeat a herb's
+// note: the note is kept on its line and joins the advice only when sent.
+QString withoutHerbNotes(const QString& advice, const QList<MedicineItem>& items);
 
 } // namespace hc

@@ -101,6 +101,22 @@ private Q_SLOTS:
         QCOMPARE(formatShortNumber(value), shortNumber);
     }
 
+    // A dose keeps every decimal the doctor wrote: 蟾酥 at 0.015 g is not 0.01 g.
+    void doses_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("dose");
+        QTest::newRow("whole") << 15.0 << QStringLiteral("15");
+        QTest::newRow("thousandths") << 0.015 << QStringLiteral("0.015");
+        QTest::newRow("trailing zeros") << 0.100 << QStringLiteral("0.1");
+        QTest::newRow("ten-thousandths") << 0.0015 << QStringLiteral("0.0015");
+        QTest::newRow("sum of tenths") << 0.1 + 0.2 << QStringLiteral("0.3");
+        QTest::newRow("times doses") << 0.015 * 7 << QStringLiteral("0.105");
+    }
+    void doses() {
+        QFETCH(double, value);
+        QTEST(formatDose(value), "dose");
+    }
+
     void moneyAndPrice() {
         QCOMPARE(priceText(0.32, QStringLiteral("g")), QStringLiteral("¥0.32/g"));
         QCOMPARE(moneyText(12.5), QStringLiteral("¥12.50"));

@@ -159,14 +159,14 @@ private Q_SLOTS:
         editor.setMethod(QStringLiteral("内服"));
         QCOMPARE(editor.save(), std::optional<QString>(QStringLiteral("请选择服用次数")));
         QCOMPARE(e.draft.store.state().doses, 1.0);
-        QVERIFY(!e.draft.store.state().dosageFormKey);
+        QVERIFY(!e.draft.store.state().dosageForm.key);
 
         editor.setFrequency(QStringLiteral("1天2次"));
         editor.setNote(QStringLiteral("  加急  "));
         QVERIFY(!editor.save());
         const DraftState& state = e.draft.store.state();
         QCOMPARE(state.doses, 7.0);
-        QCOMPARE(state.dosageFormKey, std::optional<QString>(QStringLiteral("pill-concentrated")));
+        QCOMPARE(state.dosageForm.key, std::optional<QString>(QStringLiteral("pill-concentrated")));
         QCOMPARE(state.processingParams.value(u"package_count").toDouble(), 30.0);
         QCOMPARE(state.processingParams.value(u"dosage_form").toString(),
                  QStringLiteral("pill-concentrated"));
@@ -206,8 +206,8 @@ private Q_SLOTS:
         const std::optional<QString> refused = editor.save();
         QCOMPARE(refused.value_or(QString()), refusal);
         const DraftState& state = e.draft.store.state();
-        QCOMPARE(state.selectedDosageForm ? state.selectedDosageForm->name : QString(), selected);
-        QCOMPARE(state.dosageFormKey.has_value(), refusal.isEmpty());
+        QCOMPARE(state.dosageForm.served ? state.dosageForm.served->name : QString(), selected);
+        QCOMPARE(state.dosageForm.key.has_value(), refusal.isEmpty());
         QCOMPARE(state.doses, refusal.isEmpty() ? 7.0 : 1.0);
     }
 
@@ -244,7 +244,7 @@ private Q_SLOTS:
                      2.5);
             return;
         }
-        QVERIFY(!e.draft.store.state().dosageFormKey);
+        QVERIFY(!e.draft.store.state().dosageForm.key);
         for (const char* key : {"package_weight", "package_count"}) {
             const QJsonValue value = editor.params().value(QLatin1String(key));
             QVERIFY2(value.isUndefined() || value.toDouble() > 0, key);
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(!editor.save());
         QCOMPARE(e.draft.store.state().medicalAdvice,
                  QStringLiteral("服用方式：内服\n服用次数：1天3次\n服用方法：先煎石膏\n饭后温服"));
-        QCOMPARE(e.draft.store.state().selectedDosageForm->name, QStringLiteral("汤剂"));
+        QCOMPARE(e.draft.store.state().dosageForm.served->name, QStringLiteral("汤剂"));
 
         DetailEditor& again = e.open();
         QCOMPARE(again.instructions(), QStringLiteral("先煎石膏\n饭后温服"));

@@ -118,14 +118,15 @@ private Q_SLOTS:
         QCOMPARE(s.calculation.has_value(), !needsSelection); // else the herbs alone
         QVERIFY(s.medicineCalculation);
         QCOMPARE(s.patientInfo->name, QStringLiteral("张三"));
-        QCOMPARE(s.patientInfo->gender, QStringLiteral("男"));
+        QVERIFY(s.patientInfo->gender.isEmpty()); // the order named none: it stays unknown
         QCOMPARE(s.selectedMedicines.size(), 2);
         QCOMPARE(s.doses, 7.0);
         QCOMPARE(s.selectedAddress->detailAddress, QStringLiteral("东华门大街1号"));
-        QCOMPARE(s.dosageFormKey, QStringLiteral("decoction"));
+        QCOMPARE(s.dosageForm.key, QStringLiteral("decoction"));
         QCOMPARE(s.processingParams.value(u"dosage_form").toString(), QStringLiteral("decoction"));
-        QCOMPARE(s.medicalAdvice,
-                 QStringLiteral("服用方式：水煎服\n服用次数：每日两次\n忌生冷\n当归：后下"));
+        // The note stays on its line; the advice does not carry it a second time.
+        QCOMPARE(s.medicalAdvice, QStringLiteral("服用方式：水煎服\n服用次数：每日两次\n忌生冷"));
+        QCOMPARE(s.selectedMedicines.first().note, QStringLiteral("后下"));
     }
 
     // Members the service sends in several forms are read as loosely as the draft allows.
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(f.settled());
 
         const DraftState& s = f.store.state();
-        QCOMPARE(s.selectedDosageForm->name, form);
+        QCOMPARE(s.dosageForm.served->name, form);
         QCOMPARE(s.doses, expectedDoses);
         QCOMPARE(s.processingParams.value(u"package_volume").toString(), volume);
     }
@@ -220,7 +221,11 @@ private Q_SLOTS:
         QTest::newRow("photo without gender") << true << "" << qint64(1) << ""
                                               << "" << qint64(1);
         QTest::newRow("order without gender") << false << "" << qint64(1) << ""
-                                              << "男" << qint64(1);
+                                              << "" << qint64(1);
+        QTest::newRow("unknown gender stays unknown") << false << "unknown" << qint64(1) << ""
+                                                      << "" << qint64(1);
+        QTest::newRow("female by letter") << false << "f" << qint64(1) << ""
+                                          << "女" << qint64(1);
         QTest::newRow("female by code") << false << "2" << qint64(1) << ""
                                         << "女" << qint64(1);
         QTest::newRow("pharmacy by name") << false << "Female" << qint64(0) << "禾川中药房"

@@ -68,12 +68,14 @@ private Q_SLOTS:
                               FakeTransport::text(kFormsOutOfAlphabeticalOrder));
         f.initialize();
         const DraftState& s = f.store.state();
-        QCOMPARE(s.selectedDosageForm->processingOptionKeys,
+        QCOMPARE(s.dosageForm.served->processingOptionKeys,
                  (QStringList{QStringLiteral("standard"), QStringLiteral("fine")}));
         QCOMPARE(s.selectedProcessingOption, QStringLiteral("standard"));
-        f.store.selectDosageForm(s.dosageForms.at(1)); // no options
+        f.store.setDosageFormWithParams(QStringLiteral("raw"), {}); // 不代煎: no options
+        QCOMPARE(s.dosageForm.served->name, QStringLiteral("不代煎"));
         QVERIFY(!s.selectedProcessingOption);
-        f.store.selectDosageForm(s.dosageForms.at(0));
+        f.store.setDosageFormWithParams(QStringLiteral("decoction"), {});
+        QCOMPARE(s.dosageForm.served->name, QStringLiteral("汤剂"));
         QCOMPARE(s.selectedProcessingOption, QStringLiteral("standard"));
     }
 

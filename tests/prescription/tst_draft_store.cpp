@@ -204,6 +204,7 @@ private Q_SLOTS:
         f.priceEverything();
         f.store.setDoses(5);
         f.store.setPatientInfo(test::patient(QStringLiteral("李芳")));
+        f.store.setDosageFormWithParams(QStringLiteral("raw"), {}); // not the service's first
         auto gate = std::make_shared<Notifier>();
         f.transport().on("GET", test::searchPath,
                          test::held(FakeTransport::envelope(test::angelicaAt(1)), gate));
@@ -228,7 +229,9 @@ private Q_SLOTS:
         QCOMPARE(s.selectedMedicines.size(), 1);
         QCOMPARE(s.selectedMedicines[0].dosage, 9.0);
         QCOMPARE(s.doses, 1.0);
-        QVERIFY(!s.selectedDosageForm); // the template's form is not taken over
+        // The template's form is not taken over, and the doctor's is not swapped for the first.
+        QCOMPARE(s.dosageForm.key, QStringLiteral("raw"));
+        QCOMPARE(s.dosageForm.served->name, QStringLiteral("不代煎"));
         QCOMPARE(s.patientInfo->name, QStringLiteral("李芳"));
     }
 
@@ -302,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(!f.store.hasDraft());
         QVERIFY(!s.calculation && !s.medicineCalculation);
         QVERIFY(s.pharmacies.isEmpty() && !s.selectedPharmacy);
-        QVERIFY(s.dosageForms.isEmpty() && !s.selectedDosageForm);
+        QVERIFY(s.dosageForms.isEmpty() && !s.dosageForm.served);
         QVERIFY(s.addresses.isEmpty() && !s.selectedAddress);
         QVERIFY(s.prescriptionTemplates.isEmpty());
         QCOMPARE(s.serviceMode, QStringLiteral("raw"));

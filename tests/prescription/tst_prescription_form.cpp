@@ -1,4 +1,5 @@
 #include "prescription/delivery_form.h"
+#include "prescription/draft_rules.h"
 #include "prescription/patient_form.h"
 #include "prescription/prescription_form.h"
 #include "prescription/usage_lines.h"
@@ -33,6 +34,11 @@ PriceCalculation priced(double total, double medicine, double processing, double
 
 // Everything a submission needs: patient, address, pharmacy, one herb, decoction with its
 // option, usage lines, 7 doses, a stored signature and a price.
+// The body a submission of the draft sends, as the sheet is drawn from it.
+Submission bodyOf(const DraftState& d) {
+    return buildSubmission(d, {}, 0, u"wechat"_s);
+}
+
 DraftState completeDraft() {
     DraftState d;
     d.patientInfo = patient();
@@ -51,7 +57,7 @@ DraftState completeDraft() {
     DosageForm form;
     form.name = u"汤剂"_s;
     form.processingOptions = {{u"standard"_s, QJsonObject{{u"label"_s, u"标准制作"_s}}}};
-    d.selectedDosageForm = form;
+    d.dosageForm.served = form;
     d.selectedProcessingOption = u"standard"_s;
     d.medicalAdvice = withUsageLines(u"忌辛辣"_s, u"水煎服"_s, u"一日两次"_s);
     d.doses = 7;
@@ -103,7 +109,7 @@ private Q_SLOTS:
         else if (change.startsWith(u"patent")) {
             d.middlePatent = MiddlePatent{3, u"逍遥丸"_s, 7, 28};
             d.selectedMedicines.clear();
-            d.selectedDosageForm.reset();
+            d.dosageForm.served.reset();
             d.medicalAdvice.clear();
             d.doses = change == u"patent" ? 14 : 10;
         }
@@ -144,7 +150,7 @@ private Q_SLOTS:
         const DraftState d = completeDraft();
         const PrescriptionForm form(d, choices);
         QTEST(form.submitLabel(), "label");
-        QTEST(form.sheet()->confirmText, "confirm");
+        QTEST(form.sheet(bodyOf(d))->confirmText, "confirm");
         QTEST(int(form.paymentOptions().size()), "options");
         QCOMPARE(form.paymentOptions().first().label,
                  patientPayment ? u"患者支付"_s : u"微信支付"_s);
@@ -176,7 +182,7 @@ private Q_SLOTS:
         choices.corporate = corporate;
         const DraftState d = completeDraft();
         const PrescriptionForm form(d, choices);
-        const SheetFigures sheet = *form.sheet();
+        const SheetFigures sheet = *form.sheet(bodyOf(d));
         QTEST(sheet.medicineFee, "medicine");
         QTEST(sheet.total, "total");
         QCOMPARE(*form.shownProcessingFee(), 28.0);
@@ -199,7 +205,7 @@ private Q_SLOTS:
         other.name = u"当归"_s;
         d.selectedMedicines.append(again);
         d.selectedMedicines.append(other);
-        QCOMPARE(PrescriptionForm(d, FormChoices()).sheet()->herbCount, 2);
+        QCOMPARE(PrescriptionForm(d, FormChoices()).sheet(bodyOf(d))->herbCount, 2);
     }
 
     // Before the whole order is priced only the medicine fee shows; the calculation's own
@@ -216,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(*form.shownMedicineFee(), 120.0);
         QVERIFY(!form.shownAmounts());
         QVERIFY(!form.shownProcessingFee());
-        QVERIFY(!form.sheet());
+        QVERIFY(!form.sheet(bodyOf(d)));
         QVERIFY(!form.submitEnabled());
     }
 

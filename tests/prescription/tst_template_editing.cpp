@@ -176,12 +176,13 @@ private Q_SLOTS:
         QVERIFY(!created.adviceTemplateId);
     }
 
-    void newItemStartsAtTenGramsWithoutQuantity() {
+    void newItemStartsWithoutDosage() {
         const TemplateItem added = newTemplateItem(
             {105, QStringLiteral("当归"), QStringLiteral("g"), QStringLiteral("饮片")});
         QCOMPARE(added.herb_id, 105);
         QCOMPARE(added.quantity, 0.0);
-        QCOMPARE(added.dosage, QStringLiteral("10.00"));
+        QVERIFY(added.dosage.isEmpty());
+        QVERIFY(!hasTemplateDosage(added)); // saving names it until the doctor writes a dose
         QCOMPARE(added.unit, QStringLiteral("g"));
         QCOMPARE(added.sort_order, 0);
         // A herb sold by the piece keeps its unit: applying converts from it.

@@ -63,6 +63,12 @@ void medicineEditor(TourDriver& d) {
     d.shoot(QStringLiteral("medicine-editor-hits"));
 
     if (const SelectedHerbsCard::Row* row = view->selectedCard()->row(0)) {
+        // A dose in thousandths of a gram with its note, on the row and in the dialog.
+        const quint64 key = editor.lines().first().key;
+        editor.setDosage(key, 0.015);
+        editor.setNote(key, QStringLiteral("先煎"));
+        d.settle(300);
+        d.shoot(QStringLiteral("medicine-editor-fine-dose"));
         row->dosage->click();
         d.settle(400);
         if (!view->dosageDialog() || !view->dosageDialog()->isOpen())

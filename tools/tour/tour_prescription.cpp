@@ -111,14 +111,15 @@ void fillTheRest(TourDriver& d, PrescriptionView* form) {
         MedicineItem item;
         item.id = id;
         item.name = name;
-        item.dosage = id == 100 ? 15 : 10;
+        // A dose in thousandths of a gram and a decoction note, as the sheet must show them.
+        item.dosage = id == 100 ? 15 : id == 109 ? 0.015 : 10;
+        if (id == 100)
+            item.note = QStringLiteral("先煎");
         store.addMedicine(item);
     }
     store.setDoses(7);
-    if (const auto& chosen = store.state().selectedDosageForm) {
-        if (!chosen->processingOptionKeys.isEmpty())
-            store.selectProcessingOption(chosen->processingOptionKeys.first());
-    }
+    store.setDosageFormWithParams(QStringLiteral("decoction"),
+                                  {{QStringLiteral("package_volume"), QStringLiteral("200")}});
     store.setMedicalAdvice(withUsageLines(QStringLiteral("忌生冷油腻"), QStringLiteral("水煎服"),
                                           QStringLiteral("一日两次")));
     const QList<QAbstractButton*> stored = form->signatureCard()->historyEntries();

@@ -58,7 +58,8 @@ void DosageDialog::openFor(quint64 key) {
     m_key = key;
     setSubtitle(item.name);
     m_unit->setText(item.unit);
-    m_field->setText(item.dosage > 0 ? formatShortNumber(item.dosage) : QString());
+    m_shown = item.dosage > 0 ? formatDose(item.dosage) : QString();
+    m_field->setText(m_shown);
     m_field->selectAll();
     open();
     m_field->setFocus(Qt::OtherFocusReason);
@@ -67,6 +68,11 @@ void DosageDialog::openFor(quint64 key) {
 void DosageDialog::confirm() {
     if (!isOpen())
         return;
+    // The shown text is not written back: the dosage stays the one the line holds.
+    if (!m_shown.isEmpty() && m_field->text().trimmed() == m_shown) {
+        closeModal();
+        return;
+    }
     if (m_editor.commitDosageText(m_key, m_field->text()))
         closeModal();
 }

@@ -2,6 +2,8 @@
 
 #include "ui/base_modal.h"
 
+#include <QString>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +30,7 @@ protected:
 private:
     MedicineEditor& m_editor;
     quint64 m_key = 0;
+    QString m_shown; // the pre-filled dosage text
     QLineEdit* m_field;
     QLabel* m_unit;
     QPushButton* m_confirm;

@@ -1,16 +1,15 @@
 #include "prescription/views/form_cards.h"
 
 #include "core/formats.h"
-#include "prescription/dosage_form_catalogue.h"
+#include "prescription/draft_rules.h"
 #include "prescription/prescription_form.h"
-#include "prescription/usage_vocabulary.h"
+#include "prescription/usage_lines.h"
 #include "prescription/views/form_style.h"
 #include "ui/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -37,20 +36,6 @@ QStringList visibleTexts(const QList<QLabel*>& labels) {
             texts.append(label->text());
     }
     return texts;
-}
-
-QString number(double value) {
-    return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-}
-
-// The last line of the advice that starts with the prefix.
-QString lastLineWith(const QString& advice, const QString& prefix) {
-    QString found;
-    for (const QString& line : advice.split(u'\n')) {
-        if (line.trimmed().startsWith(prefix))
-            found = line.trimmed();
-    }
-    return found;
 }
 
 } // namespace
@@ -209,7 +194,7 @@ void HerbsCard::render(const PrescriptionForm& form) {
     for (const MedicineItem& item : draft.selectedMedicines)
         grams += item.dosage;
     m_count->setText(QStringLiteral("%1 味").arg(draft.selectedMedicines.size()));
-    m_weight->setText(number(grams) + u'g');
+    m_weight->setText(formatDose(grams) + u'g');
     while (QLayoutItem* item = m_chips->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -217,8 +202,10 @@ void HerbsCard::render(const PrescriptionForm& form) {
     const qsizetype total = draft.selectedMedicines.size();
     for (qsizetype i = 0; i < std::min<qsizetype>(total, shownHerbs); ++i) {
         const MedicineItem& item = draft.selectedMedicines.at(i);
-        m_chips->addWidget(plainLabel(item.name + u' ' + number(item.dosage) + item.unit,
-                                      QStringLiteral("rxChip")));
+        QString chip = item.name + u' ' + formatDose(item.dosage) + item.unit;
+        if (item.note)
+            chip += QStringLiteral(" · ") + *item.note;
+        m_chips->addWidget(plainLabel(chip, QStringLiteral("rxChip")));
     }
     if (total > shownHerbs)
         m_chips->addWidget(
@@ -244,9 +231,10 @@ DetailsCard::DetailsCard(QWidget* parent)
     : FormCard(4, QStringLiteral("开方详情"), QStringLiteral("点击设置开方详情"), parent),
       m_form(plainLabel(QString(), QStringLiteral("rxPrimary"))),
       m_processing(plainLabel(QString(), QStringLiteral("rxLine"))),
+      m_problem(plainLabel(QString(), QStringLiteral("rxAlert"))),
       m_mode(plainLabel(QString(), QStringLiteral("rxLine"))),
       m_advice(plainLabel(QString(), QStringLiteral("rxLine"))) {
-    for (QLabel* label : {m_form, m_processing, m_mode, m_advice}) {
+    for (QLabel* label : {m_form, m_processing, m_problem, m_mode, m_advice}) {
         label->setWordWrap(true);
         content()->addWidget(label);
     }
@@ -255,48 +243,35 @@ DetailsCard::DetailsCard(QWidget* parent)
 void DetailsCard::render(const PrescriptionForm& form) {
     const DraftState& draft = form.draft();
     setDone(form.steps().at(3));
+    // A named form the service does not offer is shown as such, never left out.
     const bool shown = !draft.selectedMedicines.isEmpty() &&
                        !draft.medicalAdvice.trimmed().isEmpty() &&
-                       draft.selectedDosageForm.has_value();
+                       (draft.dosageForm.served || draft.dosageForm.key);
     showContent(shown);
     if (!shown)
         return;
-    QString formName = draft.selectedDosageForm->displayName;
-    if (draft.dosageFormKey) {
-        if (const DosageFormEntry* entry = findDosageForm(*draft.dosageFormKey))
-            formName = entry->name;
-    }
-    if (formName.isEmpty())
-        formName = draft.selectedDosageForm->name;
     const bool wholeDoses = form.dosesValid() && draft.doses > 0;
-    m_form->setText(formName + QStringLiteral("  ·  ") +
+    m_form->setText(dosageFormName(draft.dosageForm) + QStringLiteral("  ·  ") +
                     (wholeDoses ? QStringLiteral("%1付").arg(static_cast<qint64>(draft.doses))
                                 : QStringLiteral("付数待填写")));
-    QString option;
-    if (draft.selectedProcessingOption) {
-        const QString key = *draft.selectedProcessingOption;
-        option = draft.selectedDosageForm->processingOptions.value(key)
-                     .toObject()
-                     .value(u"label")
-                     .toString();
-        if (option.isEmpty())
-            option = key;
-    }
+    const QString option = processingOptionLabel(
+        draft.dosageForm.served, draft.selectedProcessingOption.value_or(QString()));
     setLine(m_processing,
             option.isEmpty() ? QString() : QStringLiteral("制作方式：%1").arg(option));
-    setLine(m_mode, QStringLiteral("服用方式：%1").arg(serviceModeLabel(draft.serviceMode)));
-    QStringList usage;
-    for (const QString& prefix : {QStringLiteral("服用方式："), QStringLiteral("服用次数：")}) {
-        const QString line = lastLineWith(draft.medicalAdvice, prefix);
-        if (!line.isEmpty())
-            usage.append(line);
-    }
-    setLine(m_advice,
-            usage.isEmpty() ? QString() : QStringLiteral("医嘱：%1").arg(usage.join(u"  ")));
+    setLine(m_problem, dosageFormProblem(draft).value_or(QString()));
+    // The usage as it is sent: the first line of each kind.
+    const UsageLines usage = parseUsageLines(draft.medicalAdvice);
+    setLine(m_mode, usage.decoctionMethod
+                        ? QStringLiteral("服用方式：%1").arg(*usage.decoctionMethod)
+                        : QString());
+    setLine(m_advice, usage.usageFrequency
+                          ? QStringLiteral("服用次数：%1").arg(*usage.usageFrequency)
+                          : QString());
 }
 
 QStringList DetailsCard::lines() const {
-    return contentShown() ? visibleTexts({m_form, m_processing, m_mode, m_advice}) : QStringList();
+    return contentShown() ? visibleTexts({m_form, m_processing, m_problem, m_mode, m_advice})
+                          : QStringList();
 }
 
 } // namespace hc

@@ -98,6 +98,7 @@ public:
 private:
     QLabel* m_form;
     QLabel* m_processing;
+    QLabel* m_problem; // the named form is not offered
     QLabel* m_mode;
     QLabel* m_advice;
 };

@@ -45,6 +45,8 @@ QPushButton#rxGender:checked { background: #E7F4EE; border-color: #1F8A65; color
 #rxSheetCaption { font-size: 14px; color: #5C646E; }
 #rxSheetValue { font-size: 14px; color: #1F2329; }
 #rxSheetTotal { font-size: 20px; font-weight: 700; color: #D93F3F; }
+#rxSheetNote { background: #FDF4E4; color: #B5700F; border-radius: 4px; padding: 1px 6px; font-size: 12px; }
+#rxSheetAdvice { font-size: 13px; color: #1F2329; }
 #rxNote { background: #E7F4EE; color: #1F8A65; border-radius: 8px; padding: 8px 12px; font-size: 13px; }
 #rxWarnNote { background: #FDF4E4; color: #B5700F; border-radius: 8px; padding: 8px 12px; font-size: 13px; }
 #rxChoice { background: #FFFFFF; border: 1px solid #E4E7EB; border-radius: 8px; }

@@ -84,7 +84,7 @@ void PendingHerbsSection::rebuild() {
         dosageRow->setContentsMargins(0, 0, 0, 0);
         dosageRow->setSpacing(6);
         auto* dosage =
-            new QLineEdit(entry.herb.dosage > 0 ? formatShortNumber(entry.herb.dosage) : QString());
+            new QLineEdit(entry.herb.dosage > 0 ? formatDose(entry.herb.dosage) : QString());
         dosage->setPlaceholderText(QStringLiteral("用量"));
         dosage->setAccessibleName(QStringLiteral("%1用量").arg(entry.herb.name));
         dosage->setMaximumWidth(96);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -133,6 +134,10 @@ SelectedHerbsCard::Row SelectedHerbsCard::makeRow(quint64 key) {
     row.total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.total->setMinimumWidth(72);
     row.safety = new HerbSafetyTags(row.box);
+    row.note = new QLineEdit(row.box);
+    row.note->setObjectName(QStringLiteral("herbNote"));
+    row.note->setPlaceholderText(QStringLiteral("煎法备注，如先煎、后下、包煎"));
+    row.note->setMaxLength(30);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
@@ -155,6 +160,7 @@ SelectedHerbsCard::Row SelectedHerbsCard::makeRow(quint64 key) {
     column->addLayout(top);
     column->addWidget(row.safety);
     column->addLayout(bottom);
+    column->addWidget(row.note);
 
     connect(row.remove, &QToolButton::clicked, this, [this, key] { m_editor.removeLine(key); });
     connect(row.minus, &QToolButton::clicked, this, [this, key] { m_editor.stepDosage(key, -1); });
@@ -162,6 +168,8 @@ SelectedHerbsCard::Row SelectedHerbsCard::makeRow(quint64 key) {
     connect(row.dosage, &QPushButton::clicked, this,
             [this, key] { Q_EMIT dosageDialogRequested(key); });
     connect(row.price, &PriceLabel::doubleClicked, &m_editor, &MedicineEditor::toggleRealPrice);
+    connect(row.note, &QLineEdit::editingFinished, this,
+            [this, key, field = row.note] { m_editor.setNote(key, field->text()); });
     return row;
 }
 
@@ -211,7 +219,11 @@ void SelectedHerbsCard::refresh() {
         setPlainToolTip(row.minus, row.minus->accessibleName());
         row.plus->setAccessibleName(QStringLiteral("增加%1用量").arg(item.name));
         setPlainToolTip(row.plus, row.plus->accessibleName());
-        row.dosage->setText(has ? formatShortNumber(item.dosage) + item.unit : QStringLiteral("0"));
+        row.dosage->setText(has ? formatDose(item.dosage) + item.unit : QStringLiteral("0"));
+        // Typing is not overwritten; the line's note is taken when the field is left.
+        if (!row.note->hasFocus() && row.note->text() != item.note.value_or(QString()))
+            row.note->setText(item.note.value_or(QString()));
+        row.note->setAccessibleName(QStringLiteral("%1煎法备注").arg(item.name));
         row.dosage->setAccessibleName(QStringLiteral("%1用量").arg(item.name));
         row.price->setText(priceText(price, item.unit));
         row.total->setText(amountText(has ? price * item.dosage : 0));
@@ -223,7 +235,7 @@ void SelectedHerbsCard::refresh() {
     m_clear->setVisible(count > 0);
     m_states->setCurrentWidget(count > 0 ? static_cast<QWidget*>(m_scroll) : m_states->widget(0));
     m_footerCount->setText(QStringLiteral("%1 味").arg(count));
-    m_footerGrams->setText(formatShortNumber(m_editor.totalDosage()) + u'g');
+    m_footerGrams->setText(formatDose(m_editor.totalDosage()) + u'g');
     m_estimate->setText(amountText(m_editor.estimate()));
 }
 

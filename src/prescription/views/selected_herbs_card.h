@@ -28,7 +28,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-// The right card of the medicine editor: "已选药材", one row per line with its stepper, and the
+// The right card of the medicine editor: "已选药材", one row per line with its stepper and its
+// decoction note, and the
 // footer with the count, the grams and the estimate. Rows live as long as their lines, so the
 // focus stays on a stepper while it is pressed.
 class SelectedHerbsCard : public QFrame {
@@ -45,6 +46,7 @@ public:
         PriceLabel* price = nullptr;
         QLabel* total = nullptr;
         HerbSafetyTags* safety = nullptr;
+        QLineEdit* note = nullptr; // the decoction note sent with the line
     };
 
     explicit SelectedHerbsCard(MedicineEditor& editor, QWidget* parent = nullptr);

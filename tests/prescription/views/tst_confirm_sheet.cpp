@@ -2,6 +2,8 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace hc;
@@ -47,6 +49,41 @@ private Q_SLOTS:
         const QStringList rows = sheet.rows();
         QCOMPARE(rows.mid(rows.size() - 2), lastRows);
         QVERIFY(rows.contains(u"药材数量=2味"_s));
+    }
+
+    // A long prescription scrolls; the total stays beside the confirm button, and every herb
+    // shows its dosage to the thousandth and its note.
+    void totalStaysInViewWithALongPrescription() {
+        QWidget host;
+        host.resize(900, 600);
+        host.show();
+        ConfirmSheet sheet(&host);
+        SheetFigures figures;
+        figures.patientName = u"林晓"_s;
+        figures.doses = 7;
+        figures.dosageForm = u"膏方"_s;
+        for (int i = 0; i < 30; ++i) {
+            MedicineItem herb;
+            herb.id = i + 1;
+            herb.name = u"药材%1"_s.arg(i);
+            herb.dosage = i == 0 ? 0.015 : 10;
+            if (i == 0)
+                herb.note = u"先煎"_s;
+            figures.herbs.append(herb);
+        }
+        figures.herbCount = figures.herbs.size();
+        figures.total = 177;
+        figures.confirmText = u"确认并支付"_s;
+        sheet.fill(figures);
+        sheet.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(sheet.footerTotal()->isVisible());
+        QCOMPARE(sheet.footerTotal()->text(), u"¥177.00"_s);
+        const QRect shown(sheet.footerTotal()->mapTo(&host, QPoint(0, 0)),
+                          sheet.footerTotal()->size());
+        QVERIFY(host.rect().contains(shown));
+        QVERIFY(sheet.rows().contains(u"药材0=0.015g  先煎"_s));
+        QVERIFY(sheet.rows().contains(u"剂型=膏方"_s));
     }
 };
 

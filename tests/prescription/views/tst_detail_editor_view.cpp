@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(s.lastNotice(), QStringLiteral("请填写分装克数"));
         QCOMPARE(s.notices.last().kind, NoticeKind::Error);
         QCOMPARE(s.router.current().name(), routeNames::detailEditor);
-        QVERIFY(!s.store().state().dosageFormKey);
+        QVERIFY(!s.store().state().dosageForm.key);
     }
 
     // A weight or count that is not above 0 is marked where it is typed and named on saving.
@@ -179,7 +179,7 @@ private Q_SLOTS:
         pick(s.screen->adviceCard()->frequencyBox(), QStringLiteral("1天2次"));
         s.screen->saveButton()->click();
         QCOMPARE(s.lastNotice(), QStringLiteral("请填写大于 0 的分装克数"));
-        QVERIFY(!s.store().state().dosageFormKey);
+        QVERIFY(!s.store().state().dosageForm.key);
         weight->clear();
         QTest::keyClicks(weight, QStringLiteral("6"));
         QVERIFY(!weight->property("invalid").toBool());
@@ -230,8 +230,8 @@ private Q_SLOTS:
         s.screen->saveButton()->click();
         QCOMPARE(s.router.current().name(), routeNames::prescription);
         const DraftState& state = s.store().state();
-        QCOMPARE(state.dosageFormKey, std::optional<QString>(QStringLiteral("pill-water")));
-        QCOMPARE(state.selectedDosageForm->name, QStringLiteral("pill-water"));
+        QCOMPARE(state.dosageForm.key, std::optional<QString>(QStringLiteral("pill-water")));
+        QCOMPARE(state.dosageForm.served->name, QStringLiteral("pill-water"));
         QCOMPARE(state.medicalAdvice,
                  QStringLiteral("服用方式：内服\n服用次数：1天2次\n服用方法：温水送服\n忌辛辣"));
         QCOMPARE(state.prescriptionNote, QStringLiteral("加急配送"));

@@ -256,7 +256,7 @@ private Q_SLOTS:
         Q_EMIT dialog->herbResults()->itemActivated(dialog->herbResults()->item(0));
         QVERIFY(!dialog->picking());
         QCOMPARE(dialog->items().size(), 1);
-        QCOMPARE(dialog->items().first().dosage, QStringLiteral("10.00"));
+        QVERIFY(dialog->items().first().dosage.isEmpty());
         QLineEdit* dosage = dialog->dosageField(0);
         dosage->clear();
         QTest::keyClicks(dosage, QStringLiteral("."));
