@@ -3,6 +3,7 @@
 #include "core/auth/auth_store.h"
 #include "core/build_settings.h"
 #include "core/clock.h"
+#include "core/diagnostic_trail.h"
 #include "core/sealed_box.h"
 #include "core/secret_store.h"
 
@@ -137,6 +138,7 @@ QCoro::Task<> DraftRecovery::attach(qint64 doctorId) {
             Offer{saved->patient ? saved->patient->name : QString(),
                   int(saved->lines.size() + saved->pending.size()), saved->submissionStartedAtMs};
         m_offered = std::move(saved);
+        trail::draft(trail::DraftEvent::Offered);
         Q_EMIT offerChanged();
         co_return;
     }
@@ -172,11 +174,13 @@ QCoro::Task<bool> DraftRecovery::restore(bool replaceCurrent) {
         co_return false;
     if (!restored) {
         qCWarning(lcRecovery) << "draft not restored:" << restored.error();
+        trail::draft(trail::DraftEvent::Refused);
         co_return false;
     }
     m_offered.reset();
     m_offer.reset();
     m_saving = true;
+    trail::draft(trail::DraftEvent::Restored);
     Q_EMIT offerChanged();
     onDraftChanged(Aspect::All);
     co_return true;
@@ -188,6 +192,7 @@ void DraftRecovery::discard() {
     m_offered.reset();
     m_offer.reset();
     removeFile();
+    trail::draft(trail::DraftEvent::Discarded);
     m_saving = true;
     Q_EMIT offerChanged();
     onDraftChanged(Aspect::All); // a draft begun meanwhile is kept from now on
@@ -232,8 +237,8 @@ void DraftRecovery::save() {
     const QByteArray plain =
         QJsonDocument(m_draft.snapshot().toJson()).toJson(QJsonDocument::Compact);
     const QByteArray sealed = sealedBox::seal(m_key, plain, binding());
-    if (sealed.isEmpty() || !write(sealed))
-        qCWarning(lcRecovery) << "draft not saved";
+    const bool written = !sealed.isEmpty() && write(sealed);
+    trail::draft(written ? trail::DraftEvent::Saved : trail::DraftEvent::NotSaved);
 }
 
 void DraftRecovery::onSubmissionStarted() {
@@ -289,6 +294,7 @@ void DraftRecovery::sweepUnreadable() {
 void DraftRecovery::tellSavingOff() {
     if (std::exchange(m_toldSavingOff, true))
         return;
+    trail::draft(trail::DraftEvent::Unavailable);
     Q_EMIT savingUnavailable();
 }
 

@@ -21,6 +21,7 @@ class QuietDesktop final : public DesktopOperations {
 public:
     QCoro::Task<Status> openExternal(QString) override { co_return okStatus(); }
     QCoro::Task<Status> copyText(QString) override { co_return okStatus(); }
+    QCoro::Task<Status> openFolder(QString) override { co_return okStatus(); }
     QCoro::Task<Result<bool>> savePngImage(QByteArray, QString, QString) override {
         co_return Result<bool>::ok(false);
     }

@@ -2,6 +2,8 @@
 
 #include "app/app_context.h"
 #include "core/build_settings.h"
+#include "core/desktop_operations.h"
+#include "core/diagnostic_trail.h"
 #include "core/feedback.h"
 #include "core/secret_store.h"
 #include "frame/route_table.h"
@@ -21,6 +23,7 @@
 #include "update/update_store.h"
 #include "window/close_flow.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -211,7 +214,14 @@ QWidget* SettingsView::buildAboutSection() {
     connect(m_updateEntry, &SettingsEntry::activated, this, &SettingsView::checkForUpdate);
     auto* version = new SettingsEntry(QStringLiteral("版本信息"),
                                       settingsTexts::platformLine(platformId()), false);
-    return entryCard({m_updateEntry, version}, this);
+    QList<SettingsEntry*> entries{m_updateEntry, version};
+    if (const QString folder = trail::logFolder(); !folder.isEmpty() && m_context.desktop) {
+        auto* logs =
+            new SettingsEntry(settingsTexts::openLogFolder, QDir::toNativeSeparators(folder));
+        connect(logs, &SettingsEntry::activated, this, &SettingsView::openLogFolder);
+        entries.append(logs);
+    }
+    return entryCard(entries, this);
 }
 
 QWidget* SettingsView::buildSignOutCard() {
@@ -290,6 +300,13 @@ QCoro::Task<> SettingsView::runUpdateCheck() {
         m_context.feedback.success(result->message);
     else
         m_context.feedback.error(result->message);
+}
+
+QCoro::Task<> SettingsView::openLogFolder() {
+    QPointer<SettingsView> self(this);
+    const Status opened = co_await m_context.desktop->openFolder(trail::logFolder());
+    if (self && !opened)
+        m_context.feedback.error(opened.error());
 }
 
 void SettingsView::signOut() {

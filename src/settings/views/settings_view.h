@@ -19,7 +19,7 @@ class SettingsEntry;
 struct ViewContext;
 
 // "系统设置": the doctor's account pages, the price multiplier, the close button's behaviour,
-// the update check and sign-out.
+// the update check, the diagnostic log's folder and sign-out.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +34,8 @@ public:
     CloseButtonDialog* closeDialog();
 
     void checkForUpdate();
+    // Shows the diagnostic log's folder in the system's file manager.
+    QCoro::Task<> openLogFolder();
     void signOut();
 
 protected:
