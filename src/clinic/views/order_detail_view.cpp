@@ -165,6 +165,9 @@ QWidget* OrderDetailView::buildStatusCard() {
     m_patientPay = actionButton(QStringLiteral("患者支付"), card);
     m_refund = actionButton(QStringLiteral("申请退单"), card);
     m_print = actionButton(QStringLiteral("打印处方"), card);
+    m_print->setShortcut(QKeySequence::Print); // opens the paper choice; nothing is sent
+    m_print->setToolTip(QStringLiteral("打印处方（%1）")
+                            .arg(m_print->shortcut().toString(QKeySequence::NativeText)));
     m_followUp = actionButton(QStringLiteral("复诊"), card);
     setStyleProperty(m_pay, "variant", QStringLiteral("primary"));
     for (QPushButton* button : {m_pay, m_patientPay, m_refund, m_print, m_followUp})
