@@ -118,14 +118,16 @@ void onFatalSignal(int signal) {
         clock_gettime(CLOCK_REALTIME, &now);
         char number[24];
         char* const numberEnd = number + sizeof number;
-        static const char head[] = "crash fatal signal ";
-        static const char middle[] = " at unix time ";
+        // "unix:<seconds> crash fatal signal <n>": the time first and the kind second, as on
+        // every other line.
+        static const char head[] = "unix:";
+        static const char middle[] = " crash fatal signal ";
         static const char tail[] = "\n";
         writeAll(fd, head, sizeof head - 1);
-        const char* digits = digitsOf(unsigned(signal), numberEnd);
+        const char* digits = digitsOf(static_cast<unsigned long long>(now.tv_sec), numberEnd);
         writeAll(fd, digits, size_t(numberEnd - digits));
         writeAll(fd, middle, sizeof middle - 1);
-        digits = digitsOf(static_cast<unsigned long long>(now.tv_sec), numberEnd);
+        digits = digitsOf(unsigned(signal), numberEnd);
         writeAll(fd, digits, size_t(numberEnd - digits));
         writeAll(fd, tail, sizeof tail - 1);
     }

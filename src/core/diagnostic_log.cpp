@@ -15,6 +15,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace hc {
 
@@ -35,11 +36,20 @@ QDate dayOf(const QString& name) {
     return QDate::fromString(name.mid(filePrefix.size(), 10), QStringLiteral("yyyy-MM-dd"));
 }
 
+// Local time with its offset from UTC: support reads the clinic's own clock.
+QString stamp(qint64 ms) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+    const int offset = local.offsetFromUtc();
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(std::abs(offset) / 3600, 2, 10, QChar(u'0'))
+               .arg(std::abs(offset) % 3600 / 60, 2, 10, QChar(u'0'));
+}
+
 QString lineOf(qint64 ms, trail::Kind kind, const QString& text) {
     QString single = text;
     single.replace(u'\n', u' ').replace(u'\r', u' ');
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs) + u' ' +
-           trail::kindName(kind) + u' ' + single + u'\n';
+    return stamp(ms) + u' ' + trail::kindName(kind) + u' ' + single + u'\n';
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -144,9 +154,7 @@ void DiagnosticLog::writeLocked(const QString& line) {
     static const QByteArray fullNote = QByteArrayLiteral(" log full for today\n");
     if (m_file.size() + bytes.size() + fullNote.size() + 32 > m_bounds.dayBytes) {
         m_dayFull = true;
-        m_file.write(
-            QDateTime::fromMSecsSinceEpoch(m_clock.nowMs()).toString(Qt::ISODateWithMs).toUtf8() +
-            fullNote);
+        m_file.write(stamp(m_clock.nowMs()).toUtf8() + fullNote);
         m_file.flush();
         return;
     }

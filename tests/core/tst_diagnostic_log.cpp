@@ -184,8 +184,8 @@ private Q_SLOTS:
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), signal);
         const QString written = readAll(dir.path());
-        static const QRegularExpression record(
-            QStringLiteral("\ncrash fatal signal %1 at unix time \\d+\n$").arg(signal));
+        const QRegularExpression record(
+            QStringLiteral("\nunix:\\d+ crash fatal signal %1\n$").arg(signal));
         QVERIFY2(record.match(written).hasMatch(), qPrintable(written));
 
         DiagnosticLog next(dir.path(), SystemClock::instance());

@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace hc;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -186,29 +187,32 @@ private Q_SLOTS:
         const QString patients = QStringLiteral("/patients");
         const QString templates = QStringLiteral("/prescription/templates");
         const QString name = QStringLiteral("name");
-        QTest::newRow("herb initials") << herbs << "hq" << name << QStringList{"黄芪", "黄芩"};
-        QTest::newRow("herb full spelling") << herbs << "huangqi" << name << QStringList{"黄芪"};
+        QTest::newRow("herb initials")
+            << herbs << "hq" << name << QStringList{u"黄芪"_s, u"黄芩"_s};
+        // 黄芩 begins the same ("qi" begins "qin"); hits come in the samples' order.
+        QTest::newRow("herb full spelling")
+            << herbs << "huangqi" << name << QStringList{u"黄芪"_s, u"黄芩"_s};
         QTest::newRow("herb mixed case, blank and apostrophe")
-            << herbs << "Huang'Q i" << name << QStringList{"黄芪", "黄芩"};
+            << herbs << "Huang'Q i" << name << QStringList{u"黄芪"_s, u"黄芩"_s};
         QTest::newRow("herb initials of the second name")
-            << herbs << "DG" << name << QStringList{"当归"};
+            << herbs << "DG" << name << QStringList{u"当归"_s};
         QTest::newRow("herb from an inner syllable")
-            << herbs << "dihuang" << name << QStringList{"熟地黄"};
+            << herbs << "dihuang" << name << QStringList{u"熟地黄"_s};
         QTest::newRow("herb mid-syllable start finds nothing")
             << herbs << "uangqi" << name << QStringList{};
         QTest::newRow("herb spelling past the name finds nothing")
             << herbs << "huangqiz" << name << QStringList{};
         QTest::newRow("herb by its characters still")
-            << herbs << "芪" << name << QStringList{"黄芪"};
-        QTest::newRow("patient initials") << patients << "tjp" << name << QStringList{"唐建平"};
+            << herbs << "芪" << name << QStringList{u"黄芪"_s};
+        QTest::newRow("patient initials") << patients << "tjp" << name << QStringList{u"唐建平"_s};
         QTest::newRow("patient with ü written v")
-            << patients << "lvjh" << name << QStringList{"吕建华"};
+            << patients << "lvjh" << name << QStringList{u"吕建华"_s};
         QTest::newRow("patient with ü written u")
-            << patients << "lujh" << name << QStringList{"吕建华"};
+            << patients << "lujh" << name << QStringList{u"吕建华"_s};
         QTest::newRow("patient full spelling")
-            << patients << "ZhengShuFen" << name << QStringList{"郑淑芬"};
+            << patients << "ZhengShuFen" << name << QStringList{u"郑淑芬"_s};
         QTest::newRow("template title initials")
-            << templates << "sjzt" << QStringLiteral("title") << QStringList{"四君子汤"};
+            << templates << "sjzt" << QStringLiteral("title") << QStringList{u"四君子汤"_s};
     }
     void samplesAnswerPinyin() {
         QFETCH(QString, path);

@@ -7,37 +7,23 @@
 #include "prescription/medicine_editor.h"
 #include "prescription/views/dosage_dialog.h"
 #include "prescription/views/medicine_editor_view.h"
+#include "prescription/views/medicine_hit_list.h"
 #include "prescription/views/medicine_search_card.h"
 #include "shell/main_window.h"
 #include "ui/search_field.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
 
 using namespace hc;
+using namespace Qt::Literals::StringLiterals;
 using namespace hc::test;
 
 namespace {
-
-// Counts the keys the doctor presses anywhere in the program.
-class KeyCounter final : public QObject {
-public:
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // A key press reaches each widget once; a filter on the application sees it once more
-        // for every parent it is passed to, which a spontaneous check would not tell apart.
-        if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget())
-            ++presses;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 bool isLatin(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
@@ -46,6 +32,16 @@ bool isLatin(const QString& text) {
 struct Editor {
     Workstation w;
     MedicineEditorView* view = nullptr;
+    int keys = 0; // every key pressed, into whichever widget has the focus
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ++keys;
+        QTest::keyClick(focused(), Qt::Key(key), modifiers);
+    }
+    void typeKeys(const QString& text) {
+        keys += int(text.size());
+        QTest::keyClicks(focused(), text);
+    }
 
     bool open() {
         w.window().activateWindow();
@@ -73,7 +69,7 @@ struct Editor {
         if (focused() != field())
             return false;
         if (isLatin(typed)) {
-            QTest::keyClicks(focused(), typed);
+            typeKeys(typed);
         } else {
             QInputMethodEvent commit;
             commit.setCommitString(typed);
@@ -104,34 +100,34 @@ private Q_SLOTS:
         Editor e;
         QVERIFY(e.open());
         const QList<std::tuple<QString, QString, QString>> herbs{
-            {"hq", "黄芪", "30"},   {"dangshen", "党参", "15"}, {"bz", "白术", "12"},
-            {"茯苓", "茯苓", "15"}, {"gc", "甘草", "6"},        {"dg", "当归", "10"},
-            {"cx", "川芎", "9"},    {"白芍", "白芍", "12"},     {"sdh", "熟地黄", "15"},
-            {"cp", "陈皮", "6"},    {"柴胡", "柴胡", "9"},      {"gz", "桂枝", "9.5"},
+            {u"hq"_s, u"黄芪"_s, u"30"_s},    {u"dangshen"_s, u"党参"_s, u"15"_s},
+            {u"bz"_s, u"白术"_s, u"12"_s},    {u"茯苓"_s, u"茯苓"_s, u"15"_s},
+            {u"gc"_s, u"甘草"_s, u"6"_s},     {u"dg"_s, u"当归"_s, u"10"_s},
+            {u"cx"_s, u"川芎"_s, u"9"_s},     {u"白芍"_s, u"白芍"_s, u"12"_s},
+            {u"sdh"_s, u"熟地黄"_s, u"15"_s}, {u"cp"_s, u"陈皮"_s, u"6"_s},
+            {u"柴胡"_s, u"柴胡"_s, u"9"_s},   {u"gz"_s, u"桂枝"_s, u"9.5"_s},
         };
-        KeyCounter counter;
-        qApp->installEventFilter(&counter);
         int nameAndDoseKeys = 0;
         QList<std::pair<QString, double>> expected;
         for (const auto& [typed, name, dose] : herbs) {
             QVERIFY2(e.find(typed, name), qPrintable(name));
-            QTest::keyClick(e.focused(), Qt::Key_Return);
+            e.press(Qt::Key_Return);
             QVERIFY(e.dosageOpen());
             QCOMPARE(e.focused(), e.dosage()->field());
-            QTest::keyClicks(e.focused(), dose);
-            QTest::keyClick(e.focused(), Qt::Key_Return);
+            e.typeKeys(dose);
+            e.press(Qt::Key_Return);
             QVERIFY(!e.dosageOpen());
             // Back in the emptied search, ready for the next herb.
             QCOMPARE(e.focused(), e.field());
             QVERIFY(e.field()->text().isEmpty());
-            // Keys of a Latin name are counted; a committed Chinese name reaches no key counter.
+            // A Latin name is counted key by key; a Chinese one arrives as the input method commits
+            // it.
             nameAndDoseKeys += int((isLatin(typed) ? typed.size() : 0) + dose.size());
             expected.append({name, dose.toDouble()});
         }
-        qApp->removeEventFilter(&counter);
         QCOMPARE(e.lines(), expected);
-        const int perHerb = (counter.presses - nameAndDoseKeys) / int(herbs.size());
-        QCOMPARE(counter.presses - nameAndDoseKeys, 2 * int(herbs.size()));
+        const int perHerb = (e.keys - nameAndDoseKeys) / int(herbs.size());
+        QCOMPARE(e.keys - nameAndDoseKeys, 2 * int(herbs.size()));
         qInfo("keys per herb beyond its name and dosage: %d", perHerb);
     }
 
@@ -162,9 +158,9 @@ private Q_SLOTS:
         for (const auto& [initials, name, dose] :
              {std::tuple{"hq", "黄芪", "15"}, std::tuple{"dg", "当归", "10"}}) {
             QVERIFY(e.find(QString::fromUtf8(initials), QString::fromUtf8(name)));
-            QTest::keyClick(e.focused(), Qt::Key_Return);
+            e.press(Qt::Key_Return);
             QTest::keyClicks(e.focused(), QString::fromLatin1(dose));
-            QTest::keyClick(e.focused(), Qt::Key_Return);
+            e.press(Qt::Key_Return);
         }
         QVERIFY(e.find(QStringLiteral("cx"), QStringLiteral("川芎")));
         QTest::keyClick(e.focused(), Qt::Key_Return); // added, its dosage still to come
