@@ -12,12 +12,14 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 
 using namespace hc;
 using namespace Qt::Literals::StringLiterals;
@@ -138,8 +140,11 @@ private Q_SLOTS:
         QTRY_COMPARE(desktop.folders, QStringList{log.folder()});
         QCOMPARE(s.noticeTexts(),
                  opens ? QStringList{} : QStringList{u"系统无法打开文件夹：/logs"_s});
-        if (opens)
-            s.shoot(u"settings-log-folder"_s);
+        if (!opens)
+            return;
+        if (auto* scroll = page->findChild<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        s.shoot(u"settings-log-folder"_s);
     }
 
     void closeButtonPreference() {
