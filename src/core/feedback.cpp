@@ -1,5 +1,7 @@
 #include "core/feedback.h"
+
 #include "core/async.h"
+#include "core/diagnostic_trail.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -29,6 +31,8 @@ const char* kindName(NoticeKind kind) {
 void Feedback::notify(NoticeKind kind, const QString& text, int durationMs) {
     if (durationMs <= 0)
         durationMs = kind == NoticeKind::Error ? errorNoticeMs : defaultNoticeMs;
+    if (kind == NoticeKind::Error)
+        trail::errorNotice(text);
     if (!m_host) {
         qCInfo(lcFeedback).noquote() << "notice before the window:" << kindName(kind) << text;
         return;

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/coerce.h"
+#include "core/diagnostic_trail.h"
 #include "core/preference_store.h"
 #include "core/storage_keys.h"
 #include "core/token.h"
@@ -132,7 +133,7 @@ QCoro::Task<RawOutcome> RequestLayer::requestRaw(QByteArray method, QString path
     if (options.data)
         request.body = toJsonText(*options.data);
 
-    const TransportOutcome outcome = co_await m_transport.send(std::move(request));
+    const TransportOutcome outcome = co_await trail::send(m_transport, std::move(request), path);
     if (outcome.kind == TransportOutcome::Kind::TimedOut)
         co_return timedOut();
     if (outcome.kind == TransportOutcome::Kind::Failed)

@@ -2,6 +2,7 @@
 #include "core/coerce.h"
 #include "core/formats.h"
 #include "demo/demo_backend.h"
+#include "demo/demo_pinyin.h"
 #include "demo/demo_record_book.h"
 #include "demo/demo_routes.h"
 #include "demo/records_routes.h"
@@ -187,7 +188,7 @@ bool visitedWithin(const QDateTime& lastVisit, const QString& filter, const QDat
 }
 
 bool matchesKeyword(const QJsonObject& row, const QString& keyword) {
-    if (keyword.isEmpty())
+    if (keyword.isEmpty() || pinyinFits(toText(row.value(u"name")), keyword))
         return true;
     for (const char* key : {"name", "phone", "syndrome_name", "symptoms"}) {
         if (toText(row.value(QLatin1String(key))).contains(keyword, Qt::CaseInsensitive))

@@ -2,6 +2,7 @@
 #include "core/coerce.h"
 #include "demo/demo_backend.h"
 #include "demo/demo_doctor.h"
+#include "demo/demo_pinyin.h"
 #include "demo/demo_prescription_samples.h"
 #include "demo/demo_record_book.h"
 #include "demo/demo_routes.h"
@@ -43,7 +44,8 @@ bool herbFits(const QString& name, const QString& keyword, bool exact) {
     const QString key = herbNameKey(keyword);
     if (exact)
         return !key.isEmpty() && herbNameKey(name) == key;
-    return name.contains(keyword) || (!key.isEmpty() && herbNameKey(name).contains(key));
+    return name.contains(keyword) || (!key.isEmpty() && herbNameKey(name).contains(key)) ||
+           pinyinFits(name, keyword);
 }
 
 DemoReply searchMedicines(DemoCall& call) {

@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "demo/demo_backend.h"
 #include "demo/demo_doctor.h"
+#include "demo/demo_pinyin.h"
 #include "demo/demo_prescription_samples.h"
 #include "demo/demo_record_book.h"
 #include "demo/demo_routes.h"
@@ -261,6 +262,7 @@ bool fitsFilters(const QJsonObject& record, const QString& keyword, const QStrin
     if (!status.isEmpty() && toText(record.value(u"status")) != status)
         return false;
     return keyword.isEmpty() || toText(record.value(u"patient_name")).contains(keyword) ||
+           pinyinFits(toText(record.value(u"patient_name")), keyword) ||
            toText(record.value(u"prescription_no")).contains(keyword, Qt::CaseInsensitive);
 }
 

@@ -1,5 +1,6 @@
 #include "core/coerce.h"
 #include "demo/demo_backend.h"
+#include "demo/demo_pinyin.h"
 #include "demo/demo_routes.h"
 #include "demo/template_samples.h"
 
@@ -20,8 +21,8 @@ int positiveQuery(const DemoCall& call, const QString& name, int fallback) {
     return static_cast<int>(std::min<qint64>(*value, std::numeric_limits<int>::max()));
 }
 
-// The service's list filter: is_system "true"/"false", keyword in title or description, and for
-// prescription templates the category.
+// The service's list filter: is_system "true"/"false", keyword in title (or its pinyin) or
+// description, and for prescription templates the category.
 QJsonArray filtered(const QJsonArray& all, const DemoCall& call) {
     const auto isSystem = call.queryValue(QStringLiteral("is_system"));
     const QString keyword =
@@ -35,7 +36,8 @@ QJsonArray filtered(const QJsonArray& all, const DemoCall& call) {
         if (category && toText(record.value(u"category_id")) != *category)
             continue;
         if (!keyword.isEmpty() && !toText(record.value(u"title")).contains(keyword) &&
-            !toText(record.value(u"description")).contains(keyword))
+            !toText(record.value(u"description")).contains(keyword) &&
+            !pinyinFits(toText(record.value(u"title")), keyword))
             continue;
         kept.append(record);
     }

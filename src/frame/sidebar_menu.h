@@ -10,6 +10,7 @@ struct SidebarEntry {
     QString route;
     QString icon;
     QString badge;
+    QString shortcut; // a key sequence in portable text, empty for none
 };
 
 struct SidebarGroup {

@@ -3,6 +3,7 @@
 #include "core/auth/auth_store.h"
 #include "core/build_settings.h"
 #include "core/clock.h"
+#include "core/diagnostic_trail.h"
 #include "core/sealed_box.h"
 #include "core/secret_store.h"
 #include "prescription/draft_recovery_marker.h"
@@ -154,6 +155,7 @@ QCoro::Task<> DraftRecovery::attach(qint64 doctorId) {
             Offer{saved->patient ? saved->patient->name : QString(),
                   int(saved->lines.size() + saved->pending.size()), saved->submissionStartedAtMs};
         m_offered = std::move(saved);
+        trail::draft(trail::DraftEvent::Offered);
         Q_EMIT offerChanged();
         co_return;
     }
@@ -192,11 +194,13 @@ QCoro::Task<Status> DraftRecovery::restore(bool replaceCurrent) {
         co_return notOffered;
     if (!restored) {
         qCWarning(lcRecovery) << "draft not restored:" << restored.error();
+        trail::draft(trail::DraftEvent::Refused);
         co_return restored;
     }
     m_offered.reset();
     m_offer.reset();
     m_saving = true;
+    trail::draft(trail::DraftEvent::Restored);
     Q_EMIT offerChanged();
     onDraftChanged(Aspect::All);
     co_return okStatus();
@@ -208,6 +212,7 @@ void DraftRecovery::discard() {
     m_offered.reset();
     m_offer.reset();
     removeFile();
+    trail::draft(trail::DraftEvent::Discarded);
     m_saving = true;
     Q_EMIT offerChanged();
     onDraftChanged(Aspect::All); // a draft begun meanwhile is kept from now on
@@ -262,9 +267,8 @@ bool DraftRecovery::save() {
         return true;
     const QByteArray sealed = sealedBox::seal(m_key, plain, binding());
     const bool written = !sealed.isEmpty() && write(sealed);
+    trail::draft(written ? trail::DraftEvent::Saved : trail::DraftEvent::NotSaved);
     m_writtenDigest = written ? digest : QByteArray();
-    if (!written)
-        qCWarning(lcRecovery) << "draft not saved";
     return written;
 }
 
@@ -334,6 +338,7 @@ void DraftRecovery::sweepUnreadable() {
 void DraftRecovery::tellSavingOff() {
     if (std::exchange(m_toldSavingOff, true))
         return;
+    trail::draft(trail::DraftEvent::Unavailable);
     Q_EMIT savingUnavailable();
 }
 

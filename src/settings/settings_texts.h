@@ -20,6 +20,8 @@ QString platformLine(const QString& platformId);
 // Said where the platform has no credential store, so unsent drafts are not kept on disk.
 inline const QString draftsNotKept = QStringLiteral(
     "本机没有可用的系统凭据存储，未提交的处方草稿不会保存到本机，程序意外退出时将丢失。");
+// The entry beside the version that shows the diagnostic log's folder.
+inline const QString openLogFolder = QStringLiteral("打开日志文件夹");
 
 } // namespace settingsTexts
 } // namespace hc

@@ -1,6 +1,10 @@
 #include "app/app_context.h"
+#include "app/session_trail.h"
 #include "core/app_identity.h"
 #include "core/build_settings.h"
+#include "core/clock.h"
+#include "core/crash_record.h"
+#include "core/diagnostic_log.h"
 #include "core/feedback.h"
 #include "core/memory_release.h"
 #include "frame/router.h"
@@ -86,6 +90,15 @@ int main(int argc, char* argv[]) {
     if (!instance.claim(QApplication::arguments(), QDir::currentPath()))
         return 0;
 
+    // Support's trail, from here on: armed before the log opens so that its file is the one a
+    // crash writes to. A second start never reaches this and never touches the running one's log.
+    DiagnosticLog log(DiagnosticLog::defaultFolder(), SystemClock::instance());
+    crashRecord::arm(log.folder());
+    if (log.open(DiagnosticLog::startFacts(BuildSettings::current()))) {
+        trail::setSink(&log);
+        installQtMessageTrail();
+    }
+
     theme::applyStartScreen(app);
     ShellCommands commands;
     MainWindow window;
@@ -99,6 +112,7 @@ int main(int argc, char* argv[]) {
         buildAppContext(BuildSettings::current(), [&feedback] {
             feedback.warning(QStringLiteral("登录状态未能保存到本机，下次启动时需要重新登录"));
         });
+    SessionTrail sessionTrail(context->auth());
     Router router;
     CloseSettings closeSettings(context->preferences());
     CloseDialogs closeDialogs;

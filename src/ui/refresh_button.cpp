@@ -11,7 +11,9 @@ namespace hc {
 RefreshButton::RefreshButton(QWidget* parent)
     : QToolButton(parent), m_turn(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("roundRefresh"));
-    setToolTip(QStringLiteral("刷新"));
+    // Only the shown screen's button answers: a hidden one's shortcut is not active.
+    setShortcut(QKeySequence(Qt::Key_F5));
+    setToolTip(QStringLiteral("刷新（F5）"));
     setAccessibleName(QStringLiteral("刷新"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(38, 38);

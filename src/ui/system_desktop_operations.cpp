@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -17,6 +18,14 @@ QCoro::Task<Status> SystemDesktopOperations::openExternal(QString address) {
         co_return Status::fail(QStringLiteral("只能在浏览器中打开 http 或 https 地址"));
     if (!QDesktopServices::openUrl(*url))
         co_return Status::fail(QStringLiteral("系统没有可用的浏览器"));
+    co_return okStatus();
+}
+
+QCoro::Task<Status> SystemDesktopOperations::openFolder(QString folder) {
+    if (!QFileInfo(folder).isDir())
+        co_return Status::fail(QStringLiteral("文件夹不存在：") + folder);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        co_return Status::fail(QStringLiteral("系统无法打开文件夹：") + folder);
     co_return okStatus();
 }
 

@@ -17,6 +17,7 @@ public:
 
     QCoro::Task<Status> openExternal(QString address) override;
     QCoro::Task<Status> copyText(QString text) override;
+    QCoro::Task<Status> openFolder(QString folder) override;
     QCoro::Task<Result<bool>> savePngImage(QByteArray bytes, QString defaultName,
                                            QString title) override;
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/coerce.h"
+#include "core/diagnostic_trail.h"
 #include "core/preference_store.h"
 #include "core/storage_keys.h"
 
@@ -66,6 +67,9 @@ QCoro::Task<bool> UpdateStore::runCheck() {
     m_errorMessage.reset();
     setStatus(UpdateStatus::Checking);
     const Result<VersionInfo> answer = co_await m_service.checkForUpdate();
+    trail::updateCheck(!answer                    ? u"failed: " + answer.error()
+                       : answer.value().hasUpdate ? u"available " + answer.value().latestVersion
+                                                  : QStringLiteral("up to date"));
     if (!self)
         co_return false;
     if (!answer) {

@@ -87,6 +87,7 @@ public:
 
     QStringList opened;
     QStringList copied;
+    QStringList folders;
     QList<Save> saves;
     Status openAnswer = okStatus();
     Status copyAnswer = okStatus();
@@ -100,6 +101,10 @@ public:
     QCoro::Task<Status> copyText(QString text) override {
         copied.append(text);
         co_return copyAnswer;
+    }
+    QCoro::Task<Status> openFolder(QString folder) override {
+        folders.append(folder);
+        co_return openAnswer;
     }
     QCoro::Task<Result<bool>> savePngImage(QByteArray bytes, QString defaultName,
                                            QString title) override {

@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace hc;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -173,6 +174,61 @@ private Q_SLOTS:
         QVERIFY(data.value(listName).toArray().isEmpty());
         QVERIFY(data.value(u"page").toDouble() > 0);
         QVERIFY(data.value(u"page_size").toDouble() > 0);
+    }
+
+    // The samples answer pinyin as the real catalogue does: full spelling, initials, any mix of
+    // syllable beginnings, in either case; a keyword that spells nothing finds nothing.
+    void samplesAnswerPinyin_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("nameMember");
+        QTest::addColumn<QStringList>("names");
+        const QString herbs = QStringLiteral("/prescription/medicines/search");
+        const QString patients = QStringLiteral("/patients");
+        const QString templates = QStringLiteral("/prescription/templates");
+        const QString name = QStringLiteral("name");
+        QTest::newRow("herb initials")
+            << herbs << "hq" << name << QStringList{u"黄芪"_s, u"黄芩"_s};
+        // 黄芩 begins the same ("qi" begins "qin"); hits come in the samples' order.
+        QTest::newRow("herb full spelling")
+            << herbs << "huangqi" << name << QStringList{u"黄芪"_s, u"黄芩"_s};
+        QTest::newRow("herb mixed case, blank and apostrophe")
+            << herbs << "Huang'Q i" << name << QStringList{u"黄芪"_s, u"黄芩"_s};
+        QTest::newRow("herb initials of the second name")
+            << herbs << "DG" << name << QStringList{u"当归"_s};
+        QTest::newRow("herb from an inner syllable")
+            << herbs << "dihuang" << name << QStringList{u"熟地黄"_s};
+        QTest::newRow("herb mid-syllable start finds nothing")
+            << herbs << "uangqi" << name << QStringList{};
+        QTest::newRow("herb spelling past the name finds nothing")
+            << herbs << "huangqiz" << name << QStringList{};
+        QTest::newRow("herb by its characters still")
+            << herbs << "芪" << name << QStringList{u"黄芪"_s};
+        QTest::newRow("patient initials") << patients << "tjp" << name << QStringList{u"唐建平"_s};
+        QTest::newRow("patient with ü written v")
+            << patients << "lvjh" << name << QStringList{u"吕建华"_s};
+        QTest::newRow("patient with ü written u")
+            << patients << "lujh" << name << QStringList{u"吕建华"_s};
+        QTest::newRow("patient full spelling")
+            << patients << "ZhengShuFen" << name << QStringList{u"郑淑芬"_s};
+        QTest::newRow("template title initials")
+            << templates << "sjzt" << QStringLiteral("title") << QStringList{u"四君子汤"_s};
+    }
+    void samplesAnswerPinyin() {
+        QFETCH(QString, path);
+        QFETCH(QString, keyword);
+        QFETCH(QString, nameMember);
+        QFETCH(QStringList, names);
+        test::DemoContext ctx;
+        const ServiceResult result =
+            QCoro::waitFor(ctx.app().service().get(path, {{QStringLiteral("keyword"), keyword},
+                                                          {QStringLiteral("pharmacy_id"), 1},
+                                                          {QStringLiteral("page_size"), 100}}));
+        QVERIFY2(result.success, qPrintable(result.message));
+        QStringList found;
+        for (const QJsonValue& row : result.data.toObject().value(u"list").toArray())
+            found.append(row[nameMember].toString());
+        QCOMPARE(found, names);
     }
 
     void demoSignInTokenLastsSevenDays() {

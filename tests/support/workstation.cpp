@@ -49,7 +49,7 @@ private:
     QHash<QString, QString>& m_vault;
 };
 
-// Nothing leaves the test for the system's browser.
+// Nothing leaves the test for the system's browser or file manager.
 class QuietBrowser final : public QObject {
     Q_OBJECT
 public Q_SLOTS:
@@ -102,7 +102,7 @@ Workstation::Workstation(std::shared_ptr<Computer> computer)
       m_window(std::make_unique<MainWindow>()) {
     m_replies->demo().readSwitchesFrom(&m_app->preferences());
     static QuietBrowser browser;
-    for (const char* scheme : {"http", "https"})
+    for (const char* scheme : {"http", "https", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
     // Each change is kept within a moment, so that a test can tell a kept draft from one on its
     // way.

@@ -5,7 +5,9 @@
 #include "tour_steps.h"
 
 #include "app/app_context.h"
+#include "app/session_trail.h"
 #include "core/clock.h"
+#include "core/diagnostic_log.h"
 #include "core/feedback.h"
 #include "core/secret_store.h"
 #include "demo/demo_transport.h"
@@ -29,6 +31,8 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -36,6 +40,23 @@
 using namespace hc;
 
 namespace {
+
+// Lines of the diagnostic log by kind (the word after each line's time).
+QMap<QString, int> linesByKind(const QString& logFolder) {
+    QMap<QString, int> counts;
+    const QDir dir(logFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QList<QByteArray> words = file.readLine().split(' ');
+            if (words.size() > 1)
+                ++counts[QString::fromUtf8(words.at(1))];
+        }
+    }
+    return counts;
+}
 
 QString defaultFolder() {
     return QDir::temp().filePath(
@@ -66,6 +87,13 @@ int main(int argc, char* argv[]) {
     }
     theme::apply(app);
 
+    // The run's diagnostic log beside the pictures, written as the program writes its own.
+    DiagnosticLog log(folder.filePath(QStringLiteral("log")), SystemClock::instance());
+    if (log.open(DiagnosticLog::startFacts(BuildSettings::current()))) {
+        trail::setSink(&log);
+        installQtMessageTrail();
+    }
+
     // The demo backend and a throwaway preference store: the tour never touches the doctor's
     // own settings or credentials.
     QTemporaryDir scratch;
@@ -78,6 +106,7 @@ int main(int argc, char* argv[]) {
     parts.transport = std::make_unique<demo::DemoTransport>(
         SystemClock::instance(), demo::DemoTransport::Options{.simulateLatency = false});
     AppContext context(std::move(parts));
+    SessionTrail sessionTrail(context.auth());
 
     ShellCommands commands(false);
     Router router;
@@ -107,6 +136,11 @@ int main(int argc, char* argv[]) {
 
     out << "screen tour: " << driver.shots().size() << " pictures in " << folder.absolutePath()
         << Qt::endl;
+    const QMap<QString, int> logLines = linesByKind(log.folder());
+    out << "diagnostic log in " << log.folder() << ":";
+    for (auto line = logLines.cbegin(); line != logLines.cend(); ++line)
+        out << ' ' << line.key() << ' ' << line.value();
+    out << Qt::endl;
     for (const QString& problem : driver.problems())
         out << "  problem: " << problem << Qt::endl;
     return driver.problems().isEmpty() ? 0 : 1;

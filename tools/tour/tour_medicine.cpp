@@ -15,7 +15,9 @@
 #include "ui/search_field.h"
 #include "ui/view_context.h"
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -28,6 +30,13 @@ MedicineEditorView* shownEditor(TourDriver& d) {
         if (candidate->isVisible())
             return candidate;
     return nullptr;
+}
+
+void press(QWidget* target, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &up);
 }
 
 PendingMedicine pendingHerb(const QString& name, double dosage, const QString& reason) {
@@ -61,6 +70,23 @@ void medicineEditor(TourDriver& d) {
         d.complain(QStringLiteral("the medicine search found nothing"));
     d.settle(300);
     d.shoot(QStringLiteral("medicine-editor-hits"));
+
+    // By keys: Down moves the highlight, Enter adds the herb and asks its dosage.
+    SearchField* field = view->searchCard()->field();
+    field->setFocus();
+    press(field, Qt::Key_Down);
+    d.settle(200);
+    d.shoot(QStringLiteral("medicine-editor-keyboard-highlight"));
+    press(field, Qt::Key_Return);
+    d.settle(300);
+    if (DosageDialog* dosage = view->dosageDialog(); dosage && dosage->isOpen()) {
+        dosage->field()->insert(QStringLiteral("12"));
+        d.shoot(QStringLiteral("medicine-editor-keyboard-dosage"));
+        press(dosage->field(), Qt::Key_Return);
+        d.settle(200);
+    } else {
+        d.complain(QStringLiteral("Enter on a hit did not ask its dosage"));
+    }
 
     if (const SelectedHerbsCard::Row* row = view->selectedCard()->row(0)) {
         // A dose in thousandths of a gram with its note, on the row and in the dialog.

@@ -29,6 +29,10 @@ QCoro::Task<Status> TourDesktop::copyText(QString) {
     co_return okStatus();
 }
 
+QCoro::Task<Status> TourDesktop::openFolder(QString) {
+    co_return okStatus();
+}
+
 QCoro::Task<Result<bool>> TourDesktop::savePngImage(QByteArray, QString, QString) {
     co_return Result<bool>::ok(false);
 }

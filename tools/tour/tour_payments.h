@@ -14,6 +14,7 @@ class TourDesktop final : public DesktopOperations {
 public:
     QCoro::Task<Status> openExternal(QString address) override;
     QCoro::Task<Status> copyText(QString text) override;
+    QCoro::Task<Status> openFolder(QString folder) override;
     QCoro::Task<Result<bool>> savePngImage(QByteArray bytes, QString defaultName,
                                            QString title) override;
 

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -165,6 +166,14 @@ QWidget* OrderDetailView::buildStatusCard() {
     m_patientPay = actionButton(QStringLiteral("患者支付"), card);
     m_refund = actionButton(QStringLiteral("申请退单"), card);
     m_print = actionButton(QStringLiteral("打印处方"), card);
+    // A shortcut of its own: the button's text changes, and a button's text resets its shortcut.
+    // It opens the paper choice; nothing is sent.
+    auto* print = new QShortcut(QKeySequence::Print, m_print, [this] {
+        if (m_print->isEnabled())
+            m_print->click();
+    });
+    m_print->setToolTip(
+        QStringLiteral("打印处方（%1）").arg(print->key().toString(QKeySequence::NativeText)));
     m_followUp = actionButton(QStringLiteral("复诊"), card);
     setStyleProperty(m_pay, "variant", QStringLiteral("primary"));
     for (QPushButton* button : {m_pay, m_patientPay, m_refund, m_print, m_followUp})

@@ -151,6 +151,11 @@ QPushButton* AppSidebar::buildEntry(const SidebarEntry& entry, QWidget* parent) 
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(entry.label);
+    if (!entry.shortcut.isEmpty()) {
+        button->setShortcut(QKeySequence(entry.shortcut, QKeySequence::PortableText));
+        button->setToolTip(entry.label + QStringLiteral("（%1）").arg(button->shortcut().toString(
+                                             QKeySequence::NativeText)));
+    }
     button->setFixedHeight(40);
     button->setProperty("iconName", entry.icon);
     auto* row = new QHBoxLayout(button);

@@ -85,6 +85,17 @@ bool DosageDialog::eventFilter(QObject* watched, QEvent* event) {
                 confirm();
             return true;
         }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // An empty field moves on unchanged; anything else must be a dosage to be left.
+            if (m_field->text().trimmed().isEmpty() ||
+                m_editor.commitDosageText(m_key, m_field->text()))
+                Q_EMIT moveRequested(m_key, key->key() == Qt::Key_Tab ? 1 : -1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            Q_EMIT removeRequested(m_key);
+            return true;
+        }
     }
     return BaseModal::eventFilter(watched, event);
 }

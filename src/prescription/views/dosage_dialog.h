@@ -14,7 +14,9 @@ class CompositionWatch;
 class MedicineEditor;
 
 // "设置用量": the dosage of one line, typed. Only a number above 0 is taken and closes the dialog;
-// an Enter that belongs to an input-method composition does nothing.
+// an Enter that belongs to an input-method composition does nothing. Tab and Shift+Tab keep what
+// was typed (when it is a dosage) and go on to the next or previous line's dosage; Ctrl+Delete
+// removes the line.
 class DosageDialog : public BaseModal {
     Q_OBJECT
 public:
@@ -23,6 +25,11 @@ public:
     void openFor(quint64 key);
     void confirm();
     QLineEdit* field() const { return m_field; }
+    quint64 lineKey() const { return m_key; }
+
+Q_SIGNALS:
+    void moveRequested(quint64 fromKey, int step);
+    void removeRequested(quint64 key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

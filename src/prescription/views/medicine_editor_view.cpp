@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace hc {
 
 namespace {
@@ -130,15 +132,10 @@ MedicineEditorView::MedicineEditorView(const ViewContext& context, const RouteLo
     connect(m_recognize, &QPushButton::clicked, this, &MedicineEditorView::recognize);
     connect(m_templates, &QPushButton::clicked, this, &MedicineEditorView::chooseTemplate);
     connect(m_finish, &QPushButton::clicked, this, &MedicineEditorView::finish);
-    connect(m_selected, &SelectedHerbsCard::dosageDialogRequested, this, [this](quint64 key) {
-        if (m_editor->switching()) {
-            m_context.feedback.warning(QStringLiteral("正在切换药房，请稍候"));
-            return;
-        }
-        if (!m_dosage)
-            m_dosage = m_dialogs.keep(new DosageDialog(*m_editor, window()));
-        m_dosage->openFor(key);
-    });
+    connect(m_selected, &SelectedHerbsCard::dosageDialogRequested, this,
+            [this](quint64 key) { openDosage(key, false); });
+    connect(m_search, &MedicineSearchCard::dosageWanted, this,
+            [this](quint64 key) { openDosage(key, true); });
     connect(m_editor, &MedicineEditor::stateChanged, this, &MedicineEditorView::refreshHeader);
     connect(&context.app.prescription(), &DraftStore::changed, this,
             [this](DraftStore::Aspects aspects) {
@@ -155,6 +152,33 @@ MedicineEditorView::MedicineEditorView(const ViewContext& context, const RouteLo
 }
 
 MedicineEditorView::~MedicineEditorView() = default;
+
+void MedicineEditorView::openDosage(quint64 key, bool fromSearch) {
+    if (m_editor->switching()) {
+        m_context.feedback.warning(QStringLiteral("正在切换药房，请稍候"));
+        return;
+    }
+    if (!m_dosage) {
+        m_dosage = m_dialogs.keep(new DosageDialog(*m_editor, window()));
+        connect(m_dosage, &DosageDialog::moveRequested, this, [this](quint64 from, int step) {
+            const auto index = m_editor->lineIndex(from);
+            const qsizetype next = index ? *index + step : -1;
+            if (next >= 0 && next < m_editor->lines().size())
+                m_dosage->openFor(m_editor->lines()[next].key);
+        });
+        connect(m_dosage, &DosageDialog::removeRequested, this, [this](quint64 key) {
+            m_dosage->closeModal();
+            m_editor->removeLine(key);
+        });
+        // Opened from the search, however it closes the doctor goes on with the next herb.
+        connect(m_dosage, &DosageDialog::closed, this, [this] {
+            if (std::exchange(m_dosageFromSearch, false))
+                m_search->readyForNext();
+        });
+    }
+    m_dosageFromSearch = m_dosageFromSearch || fromSearch;
+    m_dosage->openFor(key);
+}
 
 void MedicineEditorView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

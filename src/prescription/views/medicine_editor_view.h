@@ -63,6 +63,8 @@ private:
     QCoro::Task<> loadCoefficient();
     void refreshHeader();
     void openPharmacyMenu();
+    // The line's dosage; asked from the search, the search is ready for the next herb afterwards.
+    void openDosage(quint64 key, bool fromSearch);
 
     const ViewContext& m_context;
     MedicineEditor* m_editor;
@@ -86,6 +88,7 @@ private:
     bool m_picking = false;
     bool m_finished = false;
     bool m_focused = false;
+    bool m_dosageFromSearch = false;
     ScreenDialogs m_dialogs; // last: the dialogs go before what they show
 };
 

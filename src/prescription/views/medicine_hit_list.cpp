@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace hc {
 
 MedicineHitModel::MedicineHitModel(const MedicineEditor& editor, QObject* parent)
@@ -70,7 +72,9 @@ void MedicineHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    const bool current = option.state & QStyle::State_HasFocus;
+    const auto* view = qobject_cast<const MedicineHitView*>(option.widget);
+    const bool current = (option.state & QStyle::State_HasFocus) ||
+                         (view && view->highlightShown() && view->currentIndex() == index);
     const bool hovered = option.state & QStyle::State_MouseOver;
     if (current || hovered)
         painter->fillRect(rect, current ? theme::primarySoft : theme::surfaceMuted);
@@ -151,6 +155,11 @@ MedicineHitView::MedicineHitView(MedicineHitModel& model, QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformItemSizes(true);
     setAccessibleName(QStringLiteral("搜索结果"));
+}
+
+void MedicineHitView::setHighlightShown(bool shown) {
+    if (std::exchange(m_highlightShown, shown) != shown)
+        viewport()->update();
 }
 
 void MedicineHitView::requestAdd(const QModelIndex& index) {

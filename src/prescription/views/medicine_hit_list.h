@@ -54,6 +54,11 @@ class MedicineHitView : public QListView {
 public:
     explicit MedicineHitView(MedicineHitModel& model, QWidget* parent = nullptr);
 
+    // The current hit is drawn highlighted while the list or, through this, the search field
+    // that drives it has the focus.
+    void setHighlightShown(bool shown);
+    bool highlightShown() const { return m_highlightShown; }
+
 Q_SIGNALS:
     void addRequested(int row);
     void priceToggled();
@@ -67,6 +72,7 @@ private:
     void requestAdd(const QModelIndex& index);
 
     MedicineHitModel& m_model;
+    bool m_highlightShown = false;
 };
 
 } // namespace hc

@@ -11,10 +11,19 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hc {
+
+namespace {
+
+constexpr int imeProcessKey = 229; // what some input methods report for a composing key
+
+} // namespace
 
 MedicineSearchCard::MedicineSearchCard(MedicineEditor& editor, QWidget* parent)
     : QFrame(parent), m_editor(editor),
@@ -27,6 +36,13 @@ MedicineSearchCard::MedicineSearchCard(MedicineEditor& editor, QWidget* parent)
     setObjectName(QStringLiteral("tplSection"));
     m_field->setObjectName(QStringLiteral("medicineSearch"));
     m_field->setMinimumHeight(44);
+    // Window-wide while the editor is shown: from the herb list back to the search.
+    auto* focusSearch = new QShortcut(QKeySequence::Find, this, [this] {
+        m_field->setFocus(Qt::ShortcutFocusReason);
+        m_field->selectAll();
+    });
+    m_field->setToolTip(QStringLiteral("搜索药材（%1）")
+                            .arg(focusSearch->key().toString(QKeySequence::NativeText)));
     m_field->addAction(svgIcon(QStringLiteral("search"), theme::textTertiary),
                        QLineEdit::LeadingPosition);
     m_field->installEventFilter(this);
@@ -84,6 +100,37 @@ void MedicineSearchCard::render() {
         m_hits->setCurrentIndex(m_model->index(0));
 }
 
+bool MedicineSearchCard::hitsShown() const {
+    return m_states->currentWidget() == m_hits && m_model->rowCount() > 0;
+}
+
+int MedicineSearchCard::highlightedRow() const {
+    return hitsShown() ? m_hits->currentIndex().row() : -1;
+}
+
+void MedicineSearchCard::moveHighlight(int step) {
+    const int row = std::clamp(m_hits->currentIndex().row() + step, 0, m_model->rowCount() - 1);
+    m_hits->setCurrentIndex(m_model->index(row));
+    m_hits->scrollTo(m_model->index(row));
+}
+
+void MedicineSearchCard::takeHighlighted() {
+    const MedicineItem hit = m_model->hit(m_hits->currentIndex().row());
+    if (!m_editor.isAdded(hit.id))
+        m_editor.addHit(hit);
+    for (const MedicineEditor::Line& line : m_editor.lines())
+        if (line.item.id == hit.id) {
+            Q_EMIT dosageWanted(line.key);
+            return;
+        }
+}
+
+void MedicineSearchCard::readyForNext() {
+    if (!m_field->typedText().isEmpty())
+        m_field->clear(); // reported as typed: the search empties with it
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
 QString MedicineSearchCard::stateText() const {
     if (m_states->currentWidget() == m_hits) {
         QStringList names;
@@ -99,11 +146,27 @@ QString MedicineSearchCard::stateText() const {
 }
 
 bool MedicineSearchCard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
-        m_states->currentWidget() == m_hits) {
-        m_hits->setFocus(Qt::TabFocusReason);
+    if (watched == m_field &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_hits->setHighlightShown(event->type() == QEvent::FocusIn);
+    if (watched != m_field || event->type() != QEvent::KeyPress || !hitsShown())
+        return QFrame::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        moveHighlight(key->key() == Qt::Key_Down ? 1 : -1);
         return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The hits must answer what the field says: an Enter typed ahead of the search searches.
+        if (m_field->composing() || key->nativeVirtualKey() == imeProcessKey ||
+            m_field->typedText().trimmed() != m_editor.keyword().trimmed())
+            break;
+        takeHighlighted();
+        return true;
+    default:
+        break;
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -13,7 +13,9 @@ class MedicineHitView;
 class SearchField;
 
 // The left card of the medicine editor: the search field and what the search found, is doing or
-// failed with. Arrow Down moves from the field into the hits.
+// failed with. While the field has the focus, Up and Down move the highlight through the hits
+// (the first is highlighted when they arrive) and Enter takes the highlighted one: added when it
+// is new, and either way its line is asked for its dosage.
 class MedicineSearchCard : public QFrame {
     Q_OBJECT
 public:
@@ -24,12 +26,23 @@ public:
     MedicineHitModel& model() const { return *m_model; }
     // The text of the state on show (the hits' names when they are listed).
     QString stateText() const;
+    // The highlighted hit's row; -1 when no hits are listed.
+    int highlightedRow() const;
+    // Empties the field and its search and gives it the focus, ready for the next herb.
+    void readyForNext();
+
+Q_SIGNALS:
+    // Enter took a hit: the line it is on wants its dosage.
+    void dosageWanted(quint64 lineKey);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
+    bool hitsShown() const;
+    void moveHighlight(int step);
+    void takeHighlighted();
 
     MedicineEditor& m_editor;
     SearchField* m_field;

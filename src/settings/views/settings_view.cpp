@@ -2,6 +2,8 @@
 
 #include "app/app_context.h"
 #include "core/build_settings.h"
+#include "core/desktop_operations.h"
+#include "core/diagnostic_trail.h"
 #include "core/feedback.h"
 #include "core/secret_store.h"
 #include "frame/route_table.h"
@@ -16,11 +18,13 @@
 #include "settings/views/settings_entry.h"
 #include "ui/spinner.h"
 #include "ui/svg_icon.h"
+#include "ui/system_desktop_operations.h"
 #include "ui/theme.h"
 #include "ui/view_context.h"
 #include "update/update_store.h"
 #include "window/close_flow.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -67,7 +71,10 @@ const QString updateUnavailable = QStringLiteral("检查更新失败：检查更
 } // namespace
 
 SettingsView::SettingsView(const ViewContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_multiplier(context.app.priceMultiplier()) {
+    : QWidget(parent), m_context(context),
+      m_ownDesktop(context.desktop ? nullptr : std::make_unique<SystemDesktopOperations>(this)),
+      m_desktop(context.desktop ? context.desktop : m_ownDesktop.get()),
+      m_multiplier(context.app.priceMultiplier()) {
     setObjectName(QStringLiteral("pageBackground"));
     setAttribute(Qt::WA_StyledBackground);
 
@@ -211,7 +218,14 @@ QWidget* SettingsView::buildAboutSection() {
     connect(m_updateEntry, &SettingsEntry::activated, this, &SettingsView::checkForUpdate);
     auto* version = new SettingsEntry(QStringLiteral("版本信息"),
                                       settingsTexts::platformLine(platformId()), false);
-    return entryCard({m_updateEntry, version}, this);
+    QList<SettingsEntry*> entries{m_updateEntry, version};
+    if (const QString folder = trail::logFolder(); !folder.isEmpty()) {
+        auto* logs =
+            new SettingsEntry(settingsTexts::openLogFolder, QDir::toNativeSeparators(folder));
+        connect(logs, &SettingsEntry::activated, this, &SettingsView::openLogFolder);
+        entries.append(logs);
+    }
+    return entryCard(entries, this);
 }
 
 QWidget* SettingsView::buildSignOutCard() {
@@ -290,6 +304,13 @@ QCoro::Task<> SettingsView::runUpdateCheck() {
         m_context.feedback.success(result->message);
     else
         m_context.feedback.error(result->message);
+}
+
+QCoro::Task<> SettingsView::openLogFolder() {
+    QPointer<SettingsView> self(this);
+    const Status opened = co_await m_desktop->openFolder(trail::logFolder());
+    if (self && !opened)
+        m_context.feedback.error(opened.error());
 }
 
 void SettingsView::signOut() {

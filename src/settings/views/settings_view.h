@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -13,13 +15,14 @@ class QVBoxLayout;
 namespace hc {
 
 class CloseButtonDialog;
+class DesktopOperations;
 class MultiplierSlider;
 class PriceMultiplierStore;
 class SettingsEntry;
 struct ViewContext;
 
 // "系统设置": the doctor's account pages, the price multiplier, the close button's behaviour,
-// the update check and sign-out.
+// the update check, the diagnostic log's folder and sign-out.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ public:
     CloseButtonDialog* closeDialog();
 
     void checkForUpdate();
+    // Shows the diagnostic log's folder in the system's file manager.
+    QCoro::Task<> openLogFolder();
     void signOut();
 
 protected:
@@ -53,6 +58,9 @@ private:
     QCoro::Task<> runSignOut();
 
     const ViewContext& m_context;
+    // The folder is opened through the screen's own operations when the program lends none.
+    std::unique_ptr<DesktopOperations> m_ownDesktop;
+    DesktopOperations* m_desktop;
     PriceMultiplierStore& m_multiplier;
     QStackedWidget* m_priceStates = nullptr;
     MultiplierSlider* m_slider = nullptr;

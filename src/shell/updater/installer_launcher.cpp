@@ -1,5 +1,6 @@
 #include "shell/updater/installer_launcher.h"
 
+#include "core/diagnostic_trail.h"
 #include "shell/updater/guarded_file.h"
 #include "shell/updater/installer_checks.h"
 #include "shell/updater/updater_texts.h"
@@ -75,7 +76,9 @@ Status launchInstallerFile(const QString& path, const QString& expectedVersion,
     if (!sameComponents(path, paths.installerPath))
         return Status::fail(updaterText::badLocation.toString());
     GuardedFile guard;
-    if (const Status checked = verifyInstallerFile(path, expectedVersion, guard); !checked)
+    if (const Status checked =
+            trail::installerChecked(verifyInstallerFile(path, expectedVersion, guard));
+        !checked)
         return checked;
     const QString cause =
         start(path, {QStringLiteral("/P"), QStringLiteral("/UPDATE"), QStringLiteral("/R")});

@@ -57,6 +57,7 @@ public:
         co_return Status::fail(QStringLiteral("系统没有可用的浏览器"));
     }
     QCoro::Task<Status> copyText(QString) override { co_return okStatus(); }
+    QCoro::Task<Status> openFolder(QString) override { co_return okStatus(); }
     QCoro::Task<Result<bool>> savePngImage(QByteArray, QString, QString) override {
         co_return Result<bool>::ok(false);
     }

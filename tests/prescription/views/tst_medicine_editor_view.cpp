@@ -150,8 +150,8 @@ private Q_SLOTS:
         QCOMPARE(s.page->searchCard()->stateText(), QStringLiteral("当归"));
     }
 
-    // Search, move into the hits, add with Enter, set the dosage in the dialog and remove the
-    // line, all from the keyboard.
+    // Search, the highlight staying in the field, add with Enter in the hits, set the dosage in
+    // the dialog and remove the line, all from the keyboard.
     void worksFromTheKeyboard() {
         Screen s;
         s.open();
@@ -159,9 +159,11 @@ private Q_SLOTS:
         QTest::keyClick(s.field(), Qt::Key_Return);
         drain();
         QCOMPARE(s.page->searchCard()->stateText(), QStringLiteral("黄芪"));
-        QTest::keyClick(s.field(), Qt::Key_Down);
+        QTest::keyClick(s.field(), Qt::Key_Down); // one hit: the highlight stays on it
+        QVERIFY(s.field()->hasFocus());
+        QCOMPARE(s.page->searchCard()->highlightedRow(), 0);
         MedicineHitView* hits = s.page->searchCard()->hitList();
-        QVERIFY(hits->hasFocus());
+        hits->setFocus(Qt::TabFocusReason); // the list itself still takes Enter and Space
         QTest::keyClick(hits, Qt::Key_Return);
         QCOMPARE(s.editor().lines().size(), 1);
         QVERIFY(s.page->searchCard()->model().isAdded(0));

@@ -1,3 +1,5 @@
+#include "clinic/payment_fixtures.h"
+#include "core/diagnostic_log.h"
 #include "demo/demo_switches.h"
 #include "settings/price_multiplier_store.h"
 #include "settings/settings_texts.h"
@@ -9,10 +11,15 @@
 #include "window/views/close_behavior_dialog.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 
 using namespace hc;
 using namespace Qt::Literals::StringLiterals;
@@ -99,6 +106,45 @@ private Q_SLOTS:
         delete page; // the doctor leaves before the slider has rested
         QVERIFY(!store.hasPendingChange());
         QTRY_COMPARE(savedValues(s.ctx.transport()), (QList<double>{2.0, 3.5}));
+    }
+
+    // Beside the version: the log's folder, opened through the desktop; a refusal is said.
+    void logFolderEntry_data() {
+        QTest::addColumn<bool>("logging");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true << true;
+        QTest::newRow("refused") << true << false;
+        QTest::newRow("no log this run") << false << false;
+    }
+    void logFolderEntry() {
+        QFETCH(bool, logging);
+        QFETCH(bool, opens);
+        FakeScreen s;
+        FakeDesktop desktop;
+        if (!opens)
+            desktop.openAnswer = Status::fail(u"系统无法打开文件夹：/logs"_s);
+        s.view.desktop = &desktop;
+        QTemporaryDir dir;
+        DiagnosticLog log(dir.filePath(u"logs"_s), s.ctx.clock());
+        QVERIFY(log.open(u"settings"_s));
+        if (logging)
+            trail::setSink(&log);
+        const auto uninstall = qScopeGuard([] { trail::setSink(nullptr); });
+        SettingsView* page = openLoaded(s, 1.0);
+        SettingsEntry* entry = page->entry(settingsTexts::openLogFolder);
+        QCOMPARE(entry != nullptr, logging);
+        if (!entry)
+            return;
+        QCOMPARE(entry->description(), QDir::toNativeSeparators(log.folder()));
+        Q_EMIT entry->activated();
+        QTRY_COMPARE(desktop.folders, QStringList{log.folder()});
+        QCOMPARE(s.noticeTexts(),
+                 opens ? QStringList{} : QStringList{u"系统无法打开文件夹：/logs"_s});
+        if (!opens)
+            return;
+        if (auto* scroll = page->findChild<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        s.shoot(u"settings-log-folder"_s);
     }
 
     void closeButtonPreference() {
