@@ -364,7 +364,9 @@ private Q_SLOTS:
         drain();
         QCOMPARE(state.header().name, QStringLiteral("李建国"));
         QCOMPARE(state.header().age, 61);
-        QCOMPARE(state.overview().prescriptionCount, 0);
+        // Without the list's row the count is unknown: the loaded history counts instead of a 0
+        // that would contradict the list beside it.
+        QCOMPARE(state.overview().prescriptionCount, 10);
 
         // A carried row keeps its header; failures are values.
         PatientListItem carried;
