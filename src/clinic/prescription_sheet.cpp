@@ -72,16 +72,12 @@ QString sheetAddress(const OrderDetail& order) {
     return address.isEmpty() ? order.recipientAddress.trimmed() : address;
 }
 
-QString sheetDose(double dosage) {
-    return formatShortNumber(dosage);
-}
-
 QString sheetMedicineLine(const OrderItem& item, qint64 doses) {
     const QString name = item.medicineName.trimmed().isEmpty() ? QStringLiteral("药材")
                                                                : item.medicineName.trimmed();
-    QString line = name + QStringLiteral("  ") + sheetDose(item.dosage) + unitOf(item);
+    QString line = name + QStringLiteral("  ") + formatDose(item.dosage) + unitOf(item);
     if (doses > 0)
-        line += QStringLiteral(" / ") + sheetDose(item.dosage * doses) + unitOf(item);
+        line += QStringLiteral(" / ") + formatDose(item.dosage * doses) + unitOf(item);
     // The decoction note stands beside its herb: the pharmacist boils by it.
     if (item.note)
         line += QStringLiteral("（%1）").arg(*item.note);
@@ -103,10 +99,10 @@ QString sheetMedicineSummary(const OrderDetail& order) {
     }
     QStringList parts{QStringLiteral("共%1味").arg(order.items.size())};
     if (allGrams) {
-        parts.append(QStringLiteral("每付%1g").arg(sheetDose(perDose)));
+        parts.append(QStringLiteral("每付%1g").arg(formatDose(perDose)));
         if (order.doses > 0)
             parts.append(
-                QStringLiteral("%1付共%2g").arg(order.doses).arg(sheetDose(perDose * order.doses)));
+                QStringLiteral("%1付共%2g").arg(order.doses).arg(formatDose(perDose * order.doses)));
     }
     return parts.join(u'，');
 }

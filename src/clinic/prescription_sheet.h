@@ -44,8 +44,7 @@ QString sheetDocumentTitle(const OrderDetail& order);
 QString sheetPatientLine(const OrderDetail& order);
 QString sheetFormWord(const OrderDetail& order);
 QString sheetAddress(const OrderDetail& order);
-// A dose figure as the sheet prints it.
-QString sheetDose(double dosage);
+// "name  9g / 81g（先煎）": the dose at full precision, per 付 and for the course.
 QString sheetMedicineLine(const OrderItem& item, qint64 doses);
 // "每付 / 共计" when the lines carry a total, else empty.
 QString sheetMedicineLegend(const OrderDetail& order);
