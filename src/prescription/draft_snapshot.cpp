@@ -49,7 +49,8 @@ QJsonValue optionalNumber(const std::optional<qint64>& value) {
 }
 
 std::optional<qint64> readOptionalNumber(const QJsonValue& value) {
-    return value.isDouble() ? std::optional<qint64>(qint64(value.toDouble())) : std::nullopt;
+    // The file is sealed, but a value that does not fit is refused rather than cut undefined.
+    return value.isDouble() ? wholePart(value.toDouble()) : std::nullopt;
 }
 
 QJsonValue optionalCount(const std::optional<int>& value) {
