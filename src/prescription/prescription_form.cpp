@@ -185,7 +185,8 @@ std::optional<SheetFigures> PrescriptionForm::sheet() const {
     if (priceView().coefficient() != 1 && !m_choices.corporate)
         figures.chargedTotal = m_draft.calculation->totalAmount;
     figures.corporate = m_choices.corporate;
-    figures.safety = checkHerbSafety(m_draft.selectedMedicines, m_draft.patientInfo);
+    figures.safety = checkHerbSafety(m_draft.selectedMedicines, m_draft.patientInfo,
+                                     m_draft.dosageFormKey.value_or(QString()));
     if (m_choices.corporate)
         figures.confirmText = QStringLiteral("确认提交");
     else if (m_choices.method == u"delegate")
