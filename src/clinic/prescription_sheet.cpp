@@ -158,6 +158,7 @@ SheetContent buildSheetContent(const OrderDetail& order, const QDate& printDate,
     });
     for (const OrderItem& item : items)
         sheet.medicines.append(sheetMedicineLine(item, order.doses));
+    sheet.safety = sheetSafetyLines(order);
 
     sheet.usage = sheetUsage(order);
     sheet.processing = sheetProcessing(order);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinic/order_detail.h"
+#include "clinic/sheet_safety.h"
 
 #include <QDate>
 #include <QImage>
@@ -26,6 +27,7 @@ struct SheetContent {
     QList<SheetField> meta;     // the grid under the summary
     QList<SheetField> wideRows; // address, symptoms, syndrome
     QStringList medicines;      // in prescribing order
+    QList<SheetSafetyLine> safety;
     QString usage;
     QString processing;
     QString advice;

@@ -106,6 +106,7 @@ private:
     void addMeta(const SheetContent& content);
     void addWideRows(const SheetContent& content);
     void addMedicines(const SheetContent& content);
+    void addSafety(const SheetContent& content);
     void addClosing(const SheetContent& content);
     void addFooter(const SheetContent& content);
     void addRule(const QString& name, double gapAbove);
