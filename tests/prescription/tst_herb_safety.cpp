@@ -149,8 +149,13 @@ private Q_SLOTS:
                  u"制附子：孕妇慎用"_s};
         QTest::newRow("附片 and 熟附片 with the short 贝母 names")
             << L{u"附片:9"_s, u"川贝:6"_s, u"熟附片:9"_s, u"象贝:9"_s, u"浙贝:9"_s} << male
-            << L{u"附片与川贝相反"_s,   u"附片与象贝相反"_s,   u"附片与浙贝相反"_s,
-                 u"川贝与熟附片相反"_s, u"熟附片与象贝相反"_s, u"熟附片与浙贝相反"_s};
+            << L{u"附片与川贝相反"_s,
+                 u"附片与象贝相反"_s,
+                 u"附片与浙贝相反"_s,
+                 u"川贝与熟附片相反"_s,
+                 u"熟附片与象贝相反"_s,
+                 u"熟附片与浙贝相反"_s,
+                 u"附片（有毒）每剂合计 18g（附片 9g + 熟附片 9g），超出常用量 3–15g"_s};
         QTest::newRow("栝楼 spellings")
             << L{u"制草乌:3"_s, u"栝蒌:12"_s, u"栝楼仁:9"_s, u"栝楼皮:9"_s} << male
             << L{u"制草乌与栝蒌相反"_s, u"制草乌与栝楼仁相反"_s, u"制草乌与栝楼皮相反"_s};
@@ -267,15 +272,16 @@ private Q_SLOTS:
         QFETCH(QStringList, seconds);
         for (const QString& first : firsts) {
             for (const QString& second : seconds) {
-                const auto found =
-                    checkHerbSafety(linesOf({first + u":1"_s, second + u":1"_s}), {});
+                const auto found = checkHerbSafety(linesOf({first + u":1"_s, second + u":1"_s}),
+                                                   patientOf(u"男"_s));
                 QVERIFY2(found.size() == 1 &&
                              found.first().kind == HerbSafetyFinding::Kind::Incompatible,
                          qPrintable(first + u'+' + second));
             }
         }
         // 白附子 is another herb than the 附子 slices: no pairing with 半夏.
-        QCOMPARE(checkHerbSafety(linesOf({u"白附子:3"_s, u"半夏:6"_s}), {}).size(), 0);
+        QCOMPARE(checkHerbSafety(linesOf({u"白附子:3"_s, u"半夏:6"_s}), patientOf(u"男"_s)).size(),
+                 0);
     }
 
     // Processed forms, common names and monographs that once fell outside the cautions.
