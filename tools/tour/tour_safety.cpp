@@ -6,6 +6,7 @@
 #include "clinic/order_detail.h"
 #include "clinic/prescription_sheet.h"
 #include "clinic/sheet_layout.h"
+#include "core/clock.h"
 #include "frame/route_table.h"
 #include "prescription/draft_store.h"
 #include "prescription/herb_safety.h"
@@ -116,6 +117,8 @@ void safetyChecks(TourDriver& d) {
     const PatientInfo patient = pregnantAgePatient();
     store.setPatientInfo(patient);
     store.replaceMedicines(lines);
+    // Doses per 剂, so the ranges apply: a form made for the whole course would leave them out.
+    store.setDosageFormWithParams(QStringLiteral("decoction"), {});
     if (!d.go(routeNames::medicineEditor))
         return d.complain(QStringLiteral("the medicine editor did not open"));
     d.settle(600);
@@ -147,6 +150,8 @@ void safetyChecks(TourDriver& d) {
     store.replaceMedicines(before.selectedMedicines);
     if (before.patientInfo)
         store.setPatientInfo(*before.patientInfo);
+    if (before.dosageFormKey)
+        store.setDosageFormWithParams(*before.dosageFormKey, before.processingParams);
     d.settle(300);
 }
 

@@ -35,7 +35,7 @@ QString kindText(const HerbSafetyFinding& finding) {
     case HerbSafetyFinding::Kind::RangeNotApplied:
         return QStringLiteral("用量未核对");
     case HerbSafetyFinding::Kind::PregnancyUnchecked:
-        return QStringLiteral("孕妇用药未核对");
+        return QStringLiteral("孕妇%1·未核对").arg(finding.relation);
     case HerbSafetyFinding::Kind::Pregnancy:
         break;
     }
