@@ -195,6 +195,7 @@ SheetContent buildSheetContent(const OrderDetail& order, const QDate& printDate,
         sheet.medicines.append(sheetMedicineLine(item, order.doses));
     sheet.medicineLegend = sheetMedicineLegend(order);
     sheet.medicineSummary = sheetMedicineSummary(order);
+    sheet.safety = sheetSafetyLines(order);
 
     sheet.usage = sheetUsage(order);
     sheet.processing = sheetProcessing(order);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinic/order_detail.h"
+#include "clinic/sheet_safety.h"
 
 #include <QDate>
 #include <QImage>
@@ -28,6 +29,7 @@ struct SheetContent {
     QStringList medicines;      // in prescribing order
     QString medicineLegend;     // what the two figures of a line are, when there are two
     QString medicineSummary;    // herb count and weights, for the dispensing check
+    QList<SheetSafetyLine> safety;
     QString usage;
     QString processing;
     QString advice;

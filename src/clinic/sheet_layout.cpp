@@ -151,6 +151,7 @@ SheetLayout::SheetLayout(const SheetContent& content, SheetPaper paper)
     addWideRows(content);
     addRule(QStringLiteral("rule"), 0.5 * profile().sectionSpacing);
     addMedicines(content);
+    addSafety(content);
     addClosing(content);
     addFooter(content);
     m_pages = paginateSheet(m_blocks, contentHeight());
@@ -299,6 +300,19 @@ void SheetLayout::addMedicines(const SheetContent& content) {
                                       cellWidth - p.medicineRightPadding));
         row.height = bottomOf(row.items) + p.medicineBottomPadding;
         m_blocks.append(row);
+    }
+}
+
+// Each line in its severity's colour, the mark in bold.
+void SheetLayout::addSafety(const SheetContent& content) {
+    const PaperProfile& p = profile();
+    for (const SheetSafetyLine& line : content.safety) {
+        SheetItem item = textItem(
+            line.mark + line.text,
+            {p.bodyFontSize, false, bodyLineHeight, Qt::AlignLeft, true, int(line.mark.size())},
+            QPointF(0, 0), m_width, safetyLook(line.severity).ink);
+        const double gap = &line == &content.safety.first() ? 0.7 * p.sectionSpacing : 0;
+        m_blocks.append({QStringLiteral("safety"), gap, item.rect.bottom(), false, {item}});
     }
 }
 

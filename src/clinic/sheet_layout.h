@@ -106,6 +106,7 @@ private:
     void addMeta(const SheetContent& content);
     void addWideRows(const SheetContent& content);
     void addMedicines(const SheetContent& content);
+    void addSafety(const SheetContent& content);
     void addClosing(const SheetContent& content);
     // The pharmacy's signature lines, from the top of the footer; their height.
     double addChecks(const SheetContent& content, QList<SheetItem>& items) const;

@@ -2,6 +2,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace hc {
@@ -34,6 +36,29 @@ bool needsNormalizing(const QString& name) {
     return false;
 }
 
+QString normalizedName(const QString& name) {
+    return needsNormalizing(name) ? name.normalized(QString::NormalizationForm_KC) : name;
+}
+
+// A bracketed group naming how the herb was processed (炒, 制, 法, 蜜炙, 醋, 炭 …) rather than how
+// it is to be handled (打碎, 先煎, 去皮 …).
+bool isProcessingWord(const QString& group) {
+    static const QString marks =
+        QStringLiteral("制生炒炙法姜清醋酒蜜麸盐煅烫焦炭霜燀熟煨炮蒸煮淬飞炼焙");
+    return std::any_of(group.cbegin(), group.cend(), [](QChar c) { return marks.contains(c); });
+}
+
+const MedicineItem* uniqueAmong(const QList<const MedicineItem*>& found,
+                                std::optional<qint64> preferredId) {
+    for (const MedicineItem* candidate : found)
+        if (preferredId && candidate->id == *preferredId)
+            return candidate;
+    for (const MedicineItem* candidate : found)
+        if (candidate->id != found.first()->id)
+            return nullptr;
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 double roundSignificant(double value) {
     return QString::number(value, 'g', 12).toDouble();
 }
@@ -41,8 +66,7 @@ double roundSignificant(double value) {
 } // namespace
 
 QString herbNameKey(const QString& name) {
-    const QString normalized =
-        needsNormalizing(name) ? name.normalized(QString::NormalizationForm_KC) : name;
+    const QString normalized = normalizedName(name);
     // Removing innermost groups until nothing changes is the same as dropping every balanced
     // group in one pass with a stack of where each open group began.
     QString key;
@@ -63,27 +87,64 @@ QString herbNameKey(const QString& name) {
     return openedAt.isEmpty() ? key : QString();
 }
 
+std::optional<HerbNameParts> herbNameParts(const QString& name, bool squareBrackets) {
+    HerbNameParts parts;
+    QStringList open; // the text of every group still open, innermost last
+    for (QChar c : normalizedName(name)) {
+        if (c.isSpace())
+            continue;
+        if (isOpening(c) || (squareBrackets && (c == u'【' || c == u'['))) {
+            open.append(QString());
+        } else if (isClosing(c) || (squareBrackets && (c == u'】' || c == u']'))) {
+            if (open.isEmpty())
+                return std::nullopt;
+            const QString group = open.takeLast();
+            if (isProcessingWord(group))
+                parts.processing.append(group);
+        } else if (open.isEmpty()) {
+            parts.bare.append(c);
+        } else {
+            open.last().append(c);
+        }
+    }
+    if (!open.isEmpty() || parts.bare.isEmpty())
+        return std::nullopt;
+    return parts;
+}
+
+QString herbFullName(const QString& name) {
+    QString full;
+    for (QChar c : normalizedName(name)) {
+        if (c.isSpace())
+            continue;
+        full.append(isOpening(c) ? QChar(u'(') : isClosing(c) ? QChar(u')') : c);
+    }
+    return full;
+}
+
 std::optional<MedicineItem> findUniqueHerbMatch(const QString& name,
                                                 const QList<MedicineItem>& candidates,
                                                 std::optional<qint64> preferredId) {
     const QString key = herbNameKey(name);
     if (key.isEmpty())
         return std::nullopt;
-    const MedicineItem* first = nullptr;
-    bool oneId = true;
+    const QString full = herbFullName(name);
+    const auto parts = herbNameParts(name);
+    QList<const MedicineItem*> same;
+    QList<const MedicineItem*> alike;
     for (const MedicineItem& candidate : candidates) {
         if (candidate.id <= 0 || herbNameKey(candidate.name) != key)
             continue;
-        if (preferredId && candidate.id == *preferredId)
-            return candidate;
-        if (!first)
-            first = &candidate;
-        else if (candidate.id != first->id)
-            oneId = false;
+        if (herbFullName(candidate.name) == full) {
+            same.append(&candidate);
+            continue;
+        }
+        const auto candidateParts = herbNameParts(candidate.name);
+        if (parts && candidateParts && candidateParts->processing == parts->processing)
+            alike.append(&candidate);
     }
-    if (first && oneId)
-        return *first;
-    return std::nullopt;
+    const MedicineItem* match = uniqueAmong(same.isEmpty() ? alike : same, preferredId);
+    return match ? std::optional<MedicineItem>(*match) : std::nullopt;
 }
 
 const QHash<QString, double>& weightUnits() {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,8 +17,25 @@ namespace hc {
 // bracket makes the name unusable: the key is then the empty text.
 QString herbNameKey(const QString& name);
 
-// The one catalogue entry (id above 0) whose name keys like the given name: the one with the
-// preferred id, else the first when all carry the same id; none when the ids differ.
+// A name read apart: NFKC, blanks removed, the text outside brackets and the processing words
+// found in its bracketed groups ("制" of "草乌（制）"). Groups without a processing word are
+// remarks ("打碎", "先煎") and say nothing about which product is meant. With `squareBrackets`,
+// 【】 and [] count as brackets too. None when a bracket is unbalanced or nothing is left.
+struct HerbNameParts {
+    QString bare;
+    QStringList processing;
+};
+std::optional<HerbNameParts> herbNameParts(const QString& name, bool squareBrackets = false);
+
+// The name with blanks removed, NFKC applied and every bracket written "(" / ")", so two spellings
+// of one full name compare equal.
+QString herbFullName(const QString& name);
+
+// The one catalogue entry (id above 0) for the given name. Entries with the very same full name
+// come first; only when there are none, entries whose name differs in blanks, width or bracketed
+// remarks count, never one with another processing word ("半夏(法)" is not "半夏"). Among them
+// the one with the preferred id, else the first when all carry the same id; none when the ids
+// differ.
 std::optional<MedicineItem> findUniqueHerbMatch(const QString& name,
                                                 const QList<MedicineItem>& candidates,
                                                 std::optional<qint64> preferredId = std::nullopt);

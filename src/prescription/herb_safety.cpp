@@ -1,12 +1,14 @@
 #include "prescription/herb_safety.h"
 
 #include "core/coerce.h"
+#include "prescription/dosage_form_catalogue.h"
 #include "prescription/herb_matching.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QVarLengthArray>
@@ -25,14 +27,86 @@ QString gramsText(double grams) {
     return QString::number(grams, 'g', 6);
 }
 
-bool isFemale(const std::optional<PatientInfo>& patient) {
-    return patient && genderForService(patient->gender) == u"female";
+QString genderOfPatient(const std::optional<PatientInfo>& patient) {
+    return patient ? genderForService(patient->gender) : QString();
+}
+
+QString graded(const QString& herb, const QString& toxicity) {
+    return toxicity.isEmpty() ? herb : QStringLiteral("%1（%2）").arg(herb, toxicity);
+}
+
+// Decoction notes written straight after a name ("附子先煎").
+const QStringList& trailingNotes() {
+    static const QStringList notes{
+        QStringLiteral("先煎"), QStringLiteral("后下"), QStringLiteral("包煎"),
+        QStringLiteral("另煎"), QStringLiteral("烊化"), QStringLiteral("冲服"),
+        QStringLiteral("兑服"), QStringLiteral("另包"), QStringLiteral("布包"),
+        QStringLiteral("打碎"), QStringLiteral("捣碎"), QStringLiteral("研末"),
+        QStringLiteral("久煎"), QStringLiteral("单煎"), QStringLiteral("另炖"),
+        QStringLiteral("分冲"), QStringLiteral("吞服"), QStringLiteral("后入")};
+    return notes;
+}
+
+// The name without an amount ("细辛3g") or a decoction note written after it.
+QString withoutTrailingNotes(QString bare) {
+    static const QRegularExpression amount(
+        QStringLiteral(R"((?:\d+(?:\.\d+)?|\.\d+)(?:g|克|kg|千克|公斤|mg|毫克)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (bool changed = true; changed;) {
+        changed = false;
+        const QRegularExpressionMatch found = amount.match(bare);
+        if (found.hasMatch() && found.capturedStart() > 0) {
+            bare.truncate(found.capturedStart());
+            changed = true;
+        }
+        for (const QString& note : trailingNotes()) {
+            if (bare.size() > note.size() && bare.endsWith(note)) {
+                bare.chop(note.size());
+                changed = true;
+            }
+        }
+    }
+    return bare;
+}
+
+QString formName(const QString& dosageForm) {
+    const DosageFormEntry* entry = findDosageForm(formKeyOf(dosageForm.trimmed()));
+    return entry ? entry->name : dosageForm.trimmed();
 }
 
 } // namespace
 
+bool isWholeCourseForm(const QString& dosageForm) {
+    const QString key = formKeyOf(dosageForm.trimmed());
+    if (key == u"paste" || key == u"powder" || key.startsWith(u"pill-"))
+        return true;
+    // A service form the catalogue does not know, by its name.
+    return !findDosageForm(key) &&
+           (key.contains(u'膏') || key.contains(u'丸') || key.contains(u'散'));
+}
+
 QString gramsRangeText(double minGrams, double maxGrams) {
     return gramsText(minGrams) + u'–' + gramsText(maxGrams) + u'g';
+}
+
+bool HerbSafetyFinding::needsAcknowledgement() const {
+    return (kind != Kind::Pregnancy && kind != Kind::PregnancyUnchecked) || relation == u"禁用";
+}
+
+SafetySeverity HerbSafetyFinding::severity() const {
+    switch (kind) {
+    case Kind::Incompatible:
+        return SafetySeverity::Forbidden;
+    case Kind::OverDose:
+        return SafetySeverity::Excess;
+    case Kind::Pregnancy:
+        return relation == u"禁用" ? SafetySeverity::Forbidden : SafetySeverity::Caution;
+    case Kind::Unchecked:
+    case Kind::RangeNotApplied:
+    case Kind::PregnancyUnchecked:
+        break;
+    }
+    return SafetySeverity::Unchecked;
 }
 
 QString HerbSafetyFinding::tagText(qsizetype index) const {
@@ -40,9 +114,15 @@ QString HerbSafetyFinding::tagText(qsizetype index) const {
     case Kind::Incompatible:
         return u'与' + (index == otherLine ? herb : otherHerb) + relation;
     case Kind::OverDose:
-        return QStringLiteral("超出常用量 ") + gramsRangeText(minGrams, maxGrams);
+        return (addends.isEmpty() ? QStringLiteral("超出常用量 ")
+                                  : QStringLiteral("合计超出常用量 ")) +
+               gramsRangeText(minGrams, maxGrams);
     case Kind::Unchecked:
         return QStringLiteral("未能核对");
+    case Kind::RangeNotApplied:
+        return QStringLiteral("用量未核对");
+    case Kind::PregnancyUnchecked:
+        return QStringLiteral("孕妇%1·未核对").arg(relation);
     case Kind::Pregnancy:
         break;
     }
@@ -53,17 +133,25 @@ QString HerbSafetyFinding::summary() const {
     switch (kind) {
     case Kind::Incompatible:
         return herb + u'与' + otherHerb + relation;
-    case Kind::OverDose: {
-        const QString graded =
-            toxicity.isEmpty() ? herb : QStringLiteral("%1（%2）").arg(herb, toxicity);
+    case Kind::OverDose:
+        if (!addends.isEmpty())
+            return QStringLiteral("%1每剂合计 %2g（%3），超出常用量 %4")
+                .arg(graded(herb, toxicity), gramsText(grams), addends,
+                     gramsRangeText(minGrams, maxGrams));
         return QStringLiteral("%1每剂 %2g，超出常用量 %3")
-            .arg(graded, gramsText(grams), gramsRangeText(minGrams, maxGrams));
-    }
+            .arg(graded(herb, toxicity), gramsText(grams), gramsRangeText(minGrams, maxGrams));
     case Kind::Unchecked: {
         const QString named = herb.trimmed().isEmpty() ? QStringLiteral("未命名药材")
                                                        : QStringLiteral("「%1」").arg(herb);
+        if (processing)
+            return named + QStringLiteral("：用药安全表未收载此炮制品，未做用量与孕妇用药核对");
         return named + QStringLiteral("：药名无法识别，未做配伍、用量与孕妇用药核对");
     }
+    case Kind::RangeNotApplied:
+        return QStringLiteral("%1：%2的用量按全疗程开具，每剂常用量 %3 不适用，用量未核对")
+            .arg(graded(herb, toxicity), form, gramsRangeText(minGrams, maxGrams));
+    case Kind::PregnancyUnchecked:
+        return herb + QStringLiteral("：孕妇%1；患者性别未知，未核对").arg(relation);
     case Kind::Pregnancy:
         break;
     }
@@ -271,62 +359,137 @@ const HerbSafetyTable& HerbSafetyTable::shipped() {
     return table;
 }
 
+std::optional<std::pair<int, QString>> HerbSafetyTable::lookUp(const QString& bare) const {
+    const auto found = m_index.constFind(bare);
+    if (found != m_index.constEnd())
+        return std::pair(found.value(), bare);
+    // "党参片": the slices of a herb the table names without the 片.
+    if (bare.size() > 2 && bare.endsWith(u'片')) {
+        const QString herb = bare.chopped(1);
+        const auto sliced = m_index.constFind(herb);
+        if (sliced != m_index.constEnd())
+            return std::pair(sliced.value(), herb);
+    }
+    return std::nullopt;
+}
+
+HerbSafetyTable::Reading HerbSafetyTable::read(const QString& written) const {
+    using Outcome = Reading::Outcome;
+    const auto parts = herbNameParts(written, true);
+    const QString bare = parts ? withoutTrailingNotes(parts->bare) : QString();
+    if (bare.isEmpty())
+        return {Outcome::Unreadable, -1, written.trimmed()};
+    const auto plain = lookUp(bare);
+    if (parts->processing.isEmpty())
+        return plain ? Reading{Outcome::Known, plain->first, plain->second} : Reading{};
+    if (parts->processing.size() == 1) {
+        // "草乌（制）" is 制草乌, "大黄（炭）" is 大黄炭; a word the name already carries adds
+        // nothing. "醋制" and "酒炙" name the 醋 and 酒 forms.
+        QString word = parts->processing.first();
+        QStringList spellings;
+        for (; !word.isEmpty(); word.chop(1)) {
+            if (bare.startsWith(word) || bare.endsWith(word))
+                spellings << bare;
+            else
+                spellings << word + bare << bare + word;
+            if (!word.endsWith(u'制') && !word.endsWith(u'炙'))
+                break;
+        }
+        for (const QString& spelling : std::as_const(spellings)) {
+            const auto found = lookUp(spelling);
+            if (found)
+                return {Outcome::Known, found->first, found->second};
+        }
+    }
+    // Another product than the plain herb, which the table does not know: its pairs still hold.
+    if (plain)
+        return {Outcome::UnknownProcessing, plain->first, written.trimmed()};
+    return {};
+}
+
 QList<HerbSafetyFinding> HerbSafetyTable::check(const QList<MedicineItem>& lines,
-                                                const std::optional<PatientInfo>& patient) const {
+                                                const std::optional<PatientInfo>& patient,
+                                                const QString& dosageForm) const {
+    using Kind = HerbSafetyFinding::Kind;
     QList<HerbSafetyFinding> unchecked;
     QList<HerbSafetyFinding> pairs;
     QList<HerbSafetyFinding> doses;
     QList<HerbSafetyFinding> cautions;
     if (m_index.isEmpty())
         return pairs;
-    const bool female = isFemale(patient);
-    QVarLengthArray<QString, 32> keys(lines.size());
+    const QString gender = genderOfPatient(patient);
+    const bool wholeCourse = isWholeCourseForm(dosageForm);
+    QVarLengthArray<QString, 32> names(lines.size());
     QVarLengthArray<QVarLengthArray<qsizetype, 4>, 48> members(m_groupCount);
+    QList<HerbSafetyFinding> dosed; // per herb with a range, in the order of its first line
+    QHash<int, qsizetype> dosedAt;  // herb -> its entry in dosed
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const MedicineItem& item = lines.at(i);
-        keys[i] = herbNameKey(item.name);
-        if (keys[i].isEmpty()) {
+        const Reading reading = read(item.name);
+        if (reading.outcome == Reading::Outcome::Unreadable ||
+            reading.outcome == Reading::Outcome::UnknownProcessing) {
             HerbSafetyFinding finding;
-            finding.kind = HerbSafetyFinding::Kind::Unchecked;
+            finding.kind = Kind::Unchecked;
             finding.line = i;
-            finding.herb = item.name.trimmed();
+            finding.herb = reading.name;
+            finding.processing = reading.outcome == Reading::Outcome::UnknownProcessing;
             unchecked.append(finding);
-            continue;
         }
-        const auto found = m_index.constFind(keys[i]);
-        if (found == m_index.constEnd())
+        if (reading.herb < 0)
             continue;
-        const Herb& herb = m_herbs.at(found.value());
+        const Herb& herb = m_herbs.at(reading.herb);
+        names[i] = reading.name;
         for (int group : herb.groups)
             members[group].append(i);
+        if (reading.outcome != Reading::Outcome::Known)
+            continue;
         if (herb.dose) {
-            const DoseRange& range = *herb.dose;
+            if (!dosedAt.contains(reading.herb)) {
+                dosedAt.insert(reading.herb, dosed.size());
+                HerbSafetyFinding& finding = dosed.emplace_back();
+                finding.kind = wholeCourse ? Kind::RangeNotApplied : Kind::OverDose;
+                finding.line = i;
+                finding.herb = reading.name;
+                finding.minGrams = herb.dose->minGrams;
+                finding.maxGrams = herb.dose->maxGrams;
+                finding.toxicity = herb.dose->toxicity;
+                finding.form = wholeCourse ? formName(dosageForm) : QString();
+                finding.source = herb.source;
+            }
+            HerbSafetyFinding& finding = dosed[dosedAt.value(reading.herb)];
             const QString unit = item.unit.trimmed().isEmpty() ? QStringLiteral("g") : item.unit;
             const auto grams = convertDosage(item.dosage, unit, QStringLiteral("g"));
-            // Converted figures are rounded to 12 digits; only a real excess counts.
-            if (grams && *grams > range.maxGrams * (1 + 1e-9)) {
-                HerbSafetyFinding finding;
-                finding.kind = HerbSafetyFinding::Kind::OverDose;
-                finding.line = i;
-                finding.herb = keys[i];
-                finding.grams = *grams;
-                finding.minGrams = range.minGrams;
-                finding.maxGrams = range.maxGrams;
-                finding.toxicity = range.toxicity;
-                finding.source = herb.source;
-                doses.append(finding);
+            if (grams || wholeCourse) {
+                finding.herbLines.append(i);
+                finding.grams += grams.value_or(0);
+                finding.addends += (finding.addends.isEmpty() ? QString() : QStringLiteral(" + ")) +
+                                   reading.name + u' ' + gramsText(grams.value_or(0)) + u'g';
             }
         }
-        if (female && !herb.pregnancy.isEmpty()) {
-            HerbSafetyFinding finding;
-            finding.kind = HerbSafetyFinding::Kind::Pregnancy;
-            finding.line = i;
-            finding.herb = keys[i];
-            finding.relation = herb.pregnancy;
-            finding.source = herb.source;
-            cautions.append(finding);
+        if (herb.pregnancy.isEmpty() || gender == u"male")
+            continue;
+        HerbSafetyFinding finding;
+        finding.kind = gender == u"female" ? Kind::Pregnancy : Kind::PregnancyUnchecked;
+        finding.line = i;
+        finding.herb = reading.name;
+        finding.relation = herb.pregnancy;
+        finding.source = herb.source;
+        cautions.append(finding);
+    }
+
+    for (HerbSafetyFinding& finding : dosed) {
+        if (finding.herbLines.isEmpty())
+            continue;
+        if (finding.kind == Kind::OverDose) {
+            // Converted figures are rounded to 12 digits; only a real excess counts.
+            if (!(finding.grams > finding.maxGrams * (1 + 1e-9)))
+                continue;
+            finding.line = finding.herbLines.first();
         }
+        if (finding.kind == Kind::RangeNotApplied || finding.herbLines.size() == 1)
+            finding.addends.clear();
+        doses.append(std::move(finding));
     }
 
     for (const Rule& rule : m_rules) {
@@ -340,11 +503,11 @@ QList<HerbSafetyFinding> HerbSafetyTable::check(const QList<MedicineItem>& lines
                 if (a == b || known)
                     continue;
                 HerbSafetyFinding finding;
-                finding.kind = HerbSafetyFinding::Kind::Incompatible;
+                finding.kind = Kind::Incompatible;
                 finding.line = first;
                 finding.otherLine = second;
-                finding.herb = keys[first];
-                finding.otherHerb = keys[second];
+                finding.herb = names[first];
+                finding.otherHerb = names[second];
                 finding.relation = rule.relation;
                 finding.source = rule.source;
                 pairs.append(finding);
@@ -361,8 +524,9 @@ QList<HerbSafetyFinding> HerbSafetyTable::check(const QList<MedicineItem>& lines
 }
 
 QList<HerbSafetyFinding> checkHerbSafety(const QList<MedicineItem>& lines,
-                                         const std::optional<PatientInfo>& patient) {
-    return HerbSafetyTable::shipped().check(lines, patient);
+                                         const std::optional<PatientInfo>& patient,
+                                         const QString& dosageForm) {
+    return HerbSafetyTable::shipped().check(lines, patient, dosageForm);
 }
 
 } // namespace hc

@@ -77,7 +77,8 @@ QList<PendingMedicine> MedicineEditor::pendingHerbs() const {
 }
 
 QList<HerbSafetyFinding> MedicineEditor::safetyFindings() const {
-    return checkHerbSafety(items(), m_draft.state().patientInfo);
+    return checkHerbSafety(items(), m_draft.state().patientInfo,
+                           m_draft.state().dosageForm.key.value_or(QString()));
 }
 
 std::optional<qsizetype> MedicineEditor::lineIndex(quint64 key) const {

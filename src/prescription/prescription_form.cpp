@@ -204,7 +204,8 @@ std::optional<SheetFigures> PrescriptionForm::sheet(const Submission& body) cons
     if (priceView().coefficient() != 1 && !m_choices.corporate)
         figures.chargedTotal = m_draft.calculation->totalAmount;
     figures.corporate = m_choices.corporate;
-    figures.safety = checkHerbSafety(body.medicines, std::optional<PatientInfo>(body.patientInfo));
+    figures.safety = checkHerbSafety(body.medicines, std::optional<PatientInfo>(body.patientInfo),
+                                     body.dosageForm);
     if (m_choices.corporate)
         figures.confirmText = QStringLiteral("确认提交");
     else if (m_choices.method == u"delegate")

@@ -8,6 +8,7 @@
 #include <chrono>
 
 using namespace hc;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -92,25 +93,87 @@ private Q_SLOTS:
         QCOMPARE(herbNameKey(name), key);
     }
 
+    // Processing words name another product; remarks do not.
+    void nameParts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("squareBrackets");
+        QTest::addColumn<QString>("bare"); // empty: unusable
+        QTest::addColumn<QStringList>("processing");
+        QTest::newRow("processing word") << QStringLiteral("草乌（制）") << false
+                                         << QStringLiteral("草乌") << QStringList{u"制"_s};
+        QTest::newRow("remark") << QStringLiteral("法半夏（打碎）") << false
+                                << QStringLiteral("法半夏") << QStringList{};
+        QTest::newRow("both, blanks") << QStringLiteral(" (生)地 黄(鲜)") << false
+                                      << QStringLiteral("地黄") << QStringList{u"生"_s};
+        QTest::newRow("square brackets read") << QStringLiteral("半夏【法】") << true
+                                              << QStringLiteral("半夏") << QStringList{u"法"_s};
+        QTest::newRow("ascii square brackets read")
+            << QStringLiteral("半夏[姜]") << true << QStringLiteral("半夏") << QStringList{u"姜"_s};
+        QTest::newRow("square brackets as text") << QStringLiteral("半夏【法】") << false
+                                                 << QStringLiteral("半夏【法】") << QStringList{};
+        QTest::newRow("unclosed") << QStringLiteral("黄连（姜") << false << QString()
+                                  << QStringList{};
+        QTest::newRow("nothing outside")
+            << QStringLiteral("（制）") << false << QString() << QStringList{};
+    }
+    void nameParts() {
+        QFETCH(QString, name);
+        QFETCH(bool, squareBrackets);
+        QFETCH(QString, bare);
+        QFETCH(QStringList, processing);
+        const auto parts = herbNameParts(name, squareBrackets);
+        QCOMPARE(parts.has_value(), !bare.isEmpty());
+        if (!parts)
+            return;
+        QCOMPARE(parts->bare, bare);
+        QCOMPARE(parts->processing, processing);
+    }
+
     void uniqueMatch_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<MedicineItem>>("candidates");
         QTest::addColumn<std::optional<qint64>>("preferredId");
         QTest::addColumn<qint64>("matchedId"); // 0: no match
         const std::optional<qint64> none;
-        QTest::newRow("remark and full width")
-            << QStringLiteral("白术（炒） ") << QList<MedicineItem>{herb(7, QStringLiteral("白术"))}
+        QTest::newRow("remark, blanks and full width")
+            << QStringLiteral("白术（打碎） ")
+            << QList<MedicineItem>{herb(7, QStringLiteral("白术"))} << none << qint64(7);
+        QTest::newRow("the very name wins over another processing word")
+            << QStringLiteral("白术")
+            << QList<MedicineItem>{herb(8, QStringLiteral("白术(炒)")),
+                                   herb(7, QStringLiteral("白术"))}
             << none << qint64(7);
-        QTest::newRow("two ids, none preferred")
-            << QStringLiteral("白术")
-            << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
-                                   herb(8, QStringLiteral("白术(炒)"))}
+        QTest::newRow("the very processed name, either bracket")
+            << QStringLiteral("半夏(法)")
+            << QList<MedicineItem>{herb(7, QStringLiteral("半夏")),
+                                   herb(8, QStringLiteral("半夏（法）"))}
+            << none << qint64(8);
+        QTest::newRow("processed name not swapped for the raw one")
+            << QStringLiteral("草乌（制）") << QList<MedicineItem>{herb(7, QStringLiteral("草乌"))}
             << none << qint64(0);
-        QTest::newRow("two ids, one preferred")
+        QTest::newRow("raw name not swapped for a processed one")
+            << QStringLiteral("半夏") << QList<MedicineItem>{herb(8, QStringLiteral("半夏(生)"))}
+            << none << qint64(0);
+        QTest::newRow("another processing word, remarks aside")
+            << QStringLiteral("半夏(姜)(打碎)")
+            << QList<MedicineItem>{herb(7, QStringLiteral("半夏(法)")),
+                                   herb(8, QStringLiteral("半夏（姜）"))}
+            << none << qint64(8);
+        QTest::newRow("two ids alike, none preferred")
+            << QStringLiteral("白术（打碎）")
+            << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
+                                   herb(8, QStringLiteral("白术(去芦)"))}
+            << none << qint64(0);
+        QTest::newRow("two ids alike, one preferred")
+            << QStringLiteral("白术（打碎）")
+            << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
+                                   herb(8, QStringLiteral("白术(去芦)"))}
+            << std::optional<qint64>(8) << qint64(8);
+        QTest::newRow("preferred id of another processed form")
             << QStringLiteral("白术")
             << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
                                    herb(8, QStringLiteral("白术(炒)"))}
-            << std::optional<qint64>(8) << qint64(8);
+            << std::optional<qint64>(8) << qint64(7);
         QTest::newRow("same id twice") << QStringLiteral("白术")
                                        << QList<MedicineItem>{herb(7, QStringLiteral("白术")),
                                                               herb(7, QStringLiteral("白 术"))}
@@ -193,7 +256,7 @@ private Q_SLOTS:
         FakeCatalogue catalogue;
         catalogue.hits.insert(QStringLiteral("黄芪"),
                               {herb(201, QStringLiteral("黄芪"), QStringLiteral("kg"), 80)});
-        catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术(炒)"))});
+        catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术(去芦)"))});
         QList<MedicineItem> lines{herb(1, QStringLiteral("黄芪")), herb(2, QStringLiteral("白术"))};
         lines[0].dosage = 300;
         lines[0].note = QStringLiteral("先煎");
@@ -217,13 +280,13 @@ private Q_SLOTS:
         FakeCatalogue catalogue;
         catalogue.hits.insert(QStringLiteral("黄芪"), {herb(201, QStringLiteral("黄芪"))});
         catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术")),
-                                                       herb(203, QStringLiteral("白术（炒）"))});
+                                                       herb(203, QStringLiteral("白术（麸炒）"))});
         catalogue.hits.insert(QStringLiteral("甘草"),
                               {herb(204, QStringLiteral("甘草"), QStringLiteral("包"))});
         catalogue.failingKeys.append(QStringLiteral("当归"));
 
         RecognizedMedicine withNote =
-            recognized(QStringLiteral("黄芪（蜜炙）"), 0.03, QStringLiteral("kg"));
+            recognized(QStringLiteral("黄芪（切片）"), 0.03, QStringLiteral("kg"));
         withNote.note = QStringLiteral("  先煎 ");
         RecognizedMedicine noDosage = recognized(QStringLiteral("川芎"), 0);
         noDosage.reason = QStringLiteral("剂量看不清");
@@ -232,15 +295,17 @@ private Q_SLOTS:
             noDosage,
             recognized(QStringLiteral("陈皮("), 6),
             recognized(QStringLiteral("当归"), 9),
-            recognized(QStringLiteral("白术"), 9),
+            recognized(QStringLiteral("白术（炒）"), 9), // neither 白术 nor 麸炒 is 炒
             recognized(QStringLiteral("甘草"), 3),
+            recognized(QStringLiteral("白术"), 9),
             recognized(QStringLiteral("人参"), 3),
         };
         const auto result = QCoro::waitFor(matchRecognizedHerbs(catalogue, input, 5));
         QVERIFY(result);
         const RecognitionMatch& match = result.value();
-        QCOMPARE(match.matched.size(), 1);
+        QCOMPARE(match.matched.size(), 2);
         QCOMPARE(match.matched[0].id, qint64(201));
+        QCOMPARE(match.matched[1].id, qint64(202));
         QVERIFY(match.matched[0].dosage == 30);
         QCOMPARE(match.matched[0].note, std::optional<QString>(QStringLiteral("先煎")));
         QCOMPARE(match.matched[0].pharmacyId, qint64(5));
@@ -270,8 +335,9 @@ private Q_SLOTS:
     void templateHerbs() {
         FakeCatalogue catalogue;
         catalogue.hits.insert(QStringLiteral("黄芪"), {herb(201, QStringLiteral("黄芪"))});
-        catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术")),
-                                                       herb(203, QStringLiteral("白术(炒)"))});
+        catalogue.hits.insert(QStringLiteral("白术"), {herb(202, QStringLiteral("白术（去芦）")),
+                                                       herb(203, QStringLiteral("白术(打碎)")),
+                                                       herb(205, QStringLiteral("白术(炒)"))});
         catalogue.hits.insert(QStringLiteral("甘草"),
                               {herb(204, QStringLiteral("甘草"), QStringLiteral("包"))});
 
@@ -288,13 +354,14 @@ private Q_SLOTS:
         const auto problems = QCoro::waitFor(matchTemplateHerbs(
             catalogue,
             {templateHerb(QStringLiteral("白术"), 9), templateHerb(QStringLiteral("黄芪"), 15),
-             templateHerb(QString(), 3), templateHerb(QStringLiteral("甘草"), 3)},
+             templateHerb(QStringLiteral("白术(生)"), 9), templateHerb(QString(), 3),
+             templateHerb(QStringLiteral("甘草"), 3)},
             5));
         QVERIFY(!problems);
         QCOMPARE(problems.failure().message,
                  QStringLiteral(
-                     "药材核对未通过：白术：未找到唯一同名药材；未命名药材：未找到唯一同名药材；"
-                     "甘草：请核对用量及单位"));
+                     "药材核对未通过：白术：未找到唯一同名药材；白术(生)：未找到唯一同名药材；"
+                     "未命名药材：未找到唯一同名药材；甘草：请核对用量及单位"));
 
         catalogue.failingKeys.append(QStringLiteral("黄芪"));
         const auto searchFailed = QCoro::waitFor(matchTemplateHerbs(

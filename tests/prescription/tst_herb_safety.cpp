@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 using namespace hc;
@@ -53,6 +54,26 @@ QStringList textsOf(const QJsonValue& list) {
     return texts;
 }
 
+// Other ways a name is written on a prescription that must read as the same herb: a processing
+// word in brackets, remarks in every bracket, a trailing note or amount, the slices of a herb.
+QStringList spellingsOf(const QString& name, const QSet<QString>& tableNames) {
+    static const QStringList prefixes{u"蜜炙"_s, u"麸炒"_s, u"制"_s, u"生"_s, u"炒"_s, u"法"_s,
+                                      u"姜"_s,   u"清"_s,   u"醋"_s, u"酒"_s, u"炙"_s, u"蜜"_s,
+                                      u"盐"_s,   u"煅"_s,   u"烫"_s, u"燀"_s, u"熟"_s, u"炮"_s};
+    QStringList spellings{name + u"（打碎）"_s, name + u"【先煎】"_s, name + u"[后下]"_s,
+                          name + u" 包煎"_s,    name + u"3g"_s,       u"（打碎）"_s + name};
+    const auto prefix = std::find_if(prefixes.cbegin(), prefixes.cend(), [&](const QString& p) {
+        return name.size() > p.size() && name.startsWith(p);
+    });
+    if (prefix != prefixes.cend())
+        spellings.append(name.mid(prefix->size()) + u'（' + *prefix + u'）');
+    else if (name.size() > 2 && (name.endsWith(u'炭') || name.endsWith(u'霜')))
+        spellings.append(name.chopped(1) + u'(' + name.back() + u')');
+    if (!name.endsWith(u'片') && !tableNames.contains(name + u'片'))
+        spellings.append(name + u'片');
+    return spellings;
+}
+
 } // namespace
 
 class TestHerbSafety : public QObject {
@@ -88,7 +109,7 @@ private Q_SLOTS:
             << L{u"甘遂:1"_s, u"大枣:10"_s, u"炙甘草:6"_s} << male << L{u"甘遂与炙甘草相反"_s};
         QTest::newRow("bracketed and blank names")
             << L{u"制川乌 :3"_s, u"法半夏（打碎）:9"_s, u"白芍(炒):12"_s, u"藜 芦:1"_s} << male
-            << L{u"制川乌与法半夏相反"_s, u"白芍与藜芦相反"_s};
+            << L{u"制川乌与法半夏相反"_s, u"炒白芍与藜芦相反"_s};
         QTest::newRow("细辛 4 g") << L{u"细辛:4"_s} << male << L{u"细辛每剂 4g，超出常用量 1–3g"_s};
         QTest::newRow("细辛 3 g") << L{u"细辛:3"_s} << male << L{};
         QTest::newRow("细辛 in kg")
@@ -105,8 +126,12 @@ private Q_SLOTS:
         QTest::newRow("service gender form")
             << L{u"莪术:9"_s} << u"female"_s << L{u"莪术：孕妇禁用"_s};
         QTest::newRow("forbidden in pregnancy, male") << L{u"莪术:9"_s} << male << L{};
-        QTest::newRow("unknown gender") << L{u"莪术:9"_s} << QString() << L{};
-        QTest::newRow("no patient") << L{u"莪术:9"_s} << u"none"_s << L{};
+        QTest::newRow("unknown gender")
+            << L{u"莪术:9"_s} << QString() << L{u"莪术：孕妇禁用；患者性别未知，未核对"_s};
+        QTest::newRow("no patient") << L{u"莪术:9"_s, u"当归:9"_s, u"桃仁:9"_s} << u"none"_s
+                                    << L{u"莪术：孕妇禁用；患者性别未知，未核对"_s,
+                                         u"桃仁：孕妇慎用；患者性别未知，未核对"_s};
+        QTest::newRow("no caution, no word on gender") << L{u"当归:9"_s} << QString() << L{};
         QTest::newRow("unreadable name shown, not skipped")
             << L{u"法半夏（打碎:9"_s, u"制川乌:3"_s} << male
             << L{u"「法半夏（打碎」：药名无法识别，未做配伍、用量与孕妇用药核对"_s};
@@ -124,8 +149,13 @@ private Q_SLOTS:
                  u"制附子：孕妇慎用"_s};
         QTest::newRow("附片 and 熟附片 with the short 贝母 names")
             << L{u"附片:9"_s, u"川贝:6"_s, u"熟附片:9"_s, u"象贝:9"_s, u"浙贝:9"_s} << male
-            << L{u"附片与川贝相反"_s,   u"附片与象贝相反"_s,   u"附片与浙贝相反"_s,
-                 u"川贝与熟附片相反"_s, u"熟附片与象贝相反"_s, u"熟附片与浙贝相反"_s};
+            << L{u"附片与川贝相反"_s,
+                 u"附片与象贝相反"_s,
+                 u"附片与浙贝相反"_s,
+                 u"川贝与熟附片相反"_s,
+                 u"熟附片与象贝相反"_s,
+                 u"熟附片与浙贝相反"_s,
+                 u"附片（有毒）每剂合计 18g（附片 9g + 熟附片 9g），超出常用量 3–15g"_s};
         QTest::newRow("栝楼 spellings")
             << L{u"制草乌:3"_s, u"栝蒌:12"_s, u"栝楼仁:9"_s, u"栝楼皮:9"_s} << male
             << L{u"制草乌与栝蒌相反"_s, u"制草乌与栝楼仁相反"_s, u"制草乌与栝楼皮相反"_s};
@@ -154,6 +184,38 @@ private Q_SLOTS:
                  u"华山参（有毒）每剂 0.3g，超出常用量 0.1–0.2g"_s,
                  u"丁公藤（有小毒）每剂 9g，超出常用量 3–6g"_s,
                  u"大皂角（有小毒）每剂 3g，超出常用量 1–1.5g"_s};
+        QTest::newRow("processing word read, not the raw herb")
+            << L{u"草乌（制）:6"_s} << female
+            << L{u"制草乌（有毒）每剂 6g，超出常用量 1.5–3g"_s, u"制草乌：孕妇慎用"_s};
+        QTest::newRow("processed forms in every bracket")
+            << L{u"川乌(制):3"_s, u"半夏(法):9"_s, u"半夏【姜】:9"_s, u"半夏[清]:9"_s} << male
+            << L{u"制川乌与法半夏相反"_s, u"制川乌与姜半夏相反"_s, u"制川乌与清半夏相反"_s};
+        QTest::newRow("制 and 炙 spelt out")
+            << L{u"甘遂（醋制）:1"_s, u"甘草(蜜炙):6"_s} << male << L{u"醋甘遂与蜜炙甘草相反"_s};
+        QTest::newRow("word after the name")
+            << L{u"大黄(炭):9"_s} << female << L{u"大黄炭：孕妇慎用"_s};
+        QTest::newRow("unknown processed form not checked as the raw herb")
+            << L{u"草乌（蒸）:6"_s, u"半夏:9"_s} << female
+            << L{u"「草乌（蒸）」：用药安全表未收载此炮制品，未做用量与孕妇用药核对"_s,
+                 u"草乌（蒸）与半夏相反"_s};
+        QTest::newRow("processed form of a herb the table lacks")
+            << L{u"当归(酒):9"_s} << female << L{};
+        QTest::newRow("note, amount and slices")
+            << L{u"附子先煎:20"_s, u"细辛3g:4"_s, u"党参片:9"_s, u"藜芦:1"_s} << male
+            << L{u"细辛与藜芦相反"_s, u"党参与藜芦相反"_s,
+                 u"附子（有毒）每剂 20g，超出常用量 3–15g"_s, u"细辛每剂 4g，超出常用量 1–3g"_s};
+        QTest::newRow("names that once missed")
+            << L{u"芍药:9"_s, u"元参:9"_s, u"辽细辛:3"_s, u"野山参:3"_s, u"藜芦:1"_s} << male
+            << L{u"芍药与藜芦相反"_s, u"元参与藜芦相反"_s, u"辽细辛与藜芦相反"_s,
+                 u"野山参与藜芦相反"_s};
+        QTest::newRow("one herb, two lines added up")
+            << L{u"附子:10"_s, u"当归:9"_s, u"黑顺片:10"_s} << male
+            << L{u"附子（有毒）每剂合计 20g（附子 10g + 黑顺片 10g），超出常用量 3–15g"_s};
+        QTest::newRow("two lines within the range together")
+            << L{u"附子:5"_s, u"黑顺片:10"_s} << male << L{};
+        QTest::newRow("added up across units")
+            << L{u"细辛:2"_s, u"细辛（打碎）:1500:mg"_s} << male
+            << L{u"细辛每剂合计 3.5g（细辛 2g + 细辛 1.5g），超出常用量 1–3g"_s};
         QTest::newRow("pairs, then doses, then cautions")
             << L{u"桃仁:9"_s, u"甘草:6"_s, u"制川乌:6"_s, u"甘遂:1"_s} << female
             << L{u"甘草与甘遂相反"_s, u"制川乌（有毒）每剂 6g，超出常用量 1.5–3g"_s,
@@ -210,15 +272,16 @@ private Q_SLOTS:
         QFETCH(QStringList, seconds);
         for (const QString& first : firsts) {
             for (const QString& second : seconds) {
-                const auto found =
-                    checkHerbSafety(linesOf({first + u":1"_s, second + u":1"_s}), {});
+                const auto found = checkHerbSafety(linesOf({first + u":1"_s, second + u":1"_s}),
+                                                   patientOf(u"男"_s));
                 QVERIFY2(found.size() == 1 &&
                              found.first().kind == HerbSafetyFinding::Kind::Incompatible,
                          qPrintable(first + u'+' + second));
             }
         }
         // 白附子 is another herb than the 附子 slices: no pairing with 半夏.
-        QCOMPARE(checkHerbSafety(linesOf({u"白附子:3"_s, u"半夏:6"_s}), {}).size(), 0);
+        QCOMPARE(checkHerbSafety(linesOf({u"白附子:3"_s, u"半夏:6"_s}), patientOf(u"男"_s)).size(),
+                 0);
     }
 
     // Processed forms, common names and monographs that once fell outside the cautions.
@@ -246,64 +309,173 @@ private Q_SLOTS:
         }
     }
 
-    // Every name of a herb gets every check of that herb: its pairs with every name of each
-    // partner group, its dose range and its pregnancy caution.
+    // Every name of a herb, in every spelling, gets every check of that herb: its pairs with every
+    // name of each partner group, its range, and its pregnancy caution as a finding for a woman,
+    // as not checked when the gender is unknown, and not at all for a man.
     void everyNameGetsAllItsHerbsChecks() {
         const QJsonObject root = shippedJson();
         const QJsonArray herbs = root.value(u"herbs").toArray();
         QVERIFY(!herbs.isEmpty());
         QHash<QString, QStringList> namesInGroup;
-        for (const QJsonValue& herb : herbs)
+        QSet<QString> tableNames;
+        for (const QJsonValue& herb : herbs) {
             for (const QString& group : textsOf(herb[u"groups"]))
                 namesInGroup[group] += textsOf(herb[u"names"]);
-        const auto female = patientOf(u"女"_s);
+            for (const QString& name : textsOf(herb[u"names"]))
+                tableNames.insert(name);
+        }
+        using Kind = HerbSafetyFinding::Kind;
+        const QList<std::pair<QString, Kind>> genders{
+            {u"女"_s, Kind::Pregnancy}, {QString(), Kind::PregnancyUnchecked}, {u"男"_s, Kind{}}};
 
         for (const QJsonValue& herb : herbs) {
             const QStringList groups = textsOf(herb[u"groups"]);
             const QString pregnancy = herb[u"pregnancy"].toString();
             const QJsonObject dose = herb[u"dose"].toObject();
             const double above = dose.isEmpty() ? 1000 : dose[u"max"].toDouble() * 2;
-            for (const QString& name : textsOf(herb[u"names"])) {
-                const auto found =
-                    checkHerbSafety(linesOf({name + u':' + QString::number(above)}), female);
-                QList<HerbSafetyFinding::Kind> kinds;
-                for (const HerbSafetyFinding& finding : found) {
-                    kinds.append(finding.kind);
-                    QVERIFY2(!finding.source.isEmpty(), qPrintable(name));
-                    if (finding.kind == HerbSafetyFinding::Kind::Pregnancy)
-                        QVERIFY2(finding.relation == pregnancy, qPrintable(name));
-                    if (finding.kind != HerbSafetyFinding::Kind::OverDose)
-                        continue;
-                    QVERIFY2(finding.minGrams == dose[u"min"].toDouble() &&
-                                 finding.maxGrams == dose[u"max"].toDouble() &&
-                                 finding.toxicity == dose[u"toxicity"].toString(),
-                             qPrintable(name));
-                }
-                QList<HerbSafetyFinding::Kind> expected;
-                if (!dose.isEmpty())
-                    expected.append(HerbSafetyFinding::Kind::OverDose);
-                if (!pregnancy.isEmpty())
-                    expected.append(HerbSafetyFinding::Kind::Pregnancy);
-                QVERIFY2(kinds == expected, qPrintable(name));
+            for (const QString& plain : textsOf(herb[u"names"])) {
+                for (const QString& name : QStringList{plain} + spellingsOf(plain, tableNames)) {
+                    for (const auto& [gender, cautionKind] : genders) {
+                        const auto found = checkHerbSafety(
+                            linesOf({name + u':' + QString::number(above)}), patientOf(gender));
+                        QList<Kind> kinds;
+                        for (const HerbSafetyFinding& finding : found) {
+                            kinds.append(finding.kind);
+                            QVERIFY2(!finding.source.isEmpty(), qPrintable(name));
+                            if (finding.kind == cautionKind)
+                                QVERIFY2(finding.relation == pregnancy, qPrintable(name));
+                            if (finding.kind != Kind::OverDose)
+                                continue;
+                            QVERIFY2(finding.minGrams == dose[u"min"].toDouble() &&
+                                         finding.maxGrams == dose[u"max"].toDouble() &&
+                                         finding.toxicity == dose[u"toxicity"].toString(),
+                                     qPrintable(name));
+                        }
+                        QList<Kind> expected;
+                        if (!dose.isEmpty())
+                            expected.append(Kind::OverDose);
+                        if (!pregnancy.isEmpty() && !gender.startsWith(u'男'))
+                            expected.append(cautionKind);
+                        QVERIFY2(kinds == expected, qPrintable(name + u' ' + gender));
+                    }
 
-                for (const QJsonValue& rule : root.value(u"incompatible").toArray()) {
-                    const QStringList between = textsOf(rule[u"between"]);
-                    for (qsizetype side = 0; side < 2; ++side) {
-                        if (!groups.contains(between.at(side)))
-                            continue;
-                        for (const QString& partner : namesInGroup.value(between.at(1 - side))) {
-                            const auto pair =
-                                checkHerbSafety(linesOf({name + u":0"_s, partner + u":0"_s}), {});
-                            const bool paired = std::any_of(
-                                pair.cbegin(), pair.cend(), [&](const HerbSafetyFinding& f) {
-                                    return f.kind == HerbSafetyFinding::Kind::Incompatible &&
-                                           f.relation == rule[u"relation"].toString();
-                                });
-                            QVERIFY2(paired, qPrintable(name + u'+' + partner));
+                    for (const QJsonValue& rule : root.value(u"incompatible").toArray()) {
+                        const QStringList between = textsOf(rule[u"between"]);
+                        for (qsizetype side = 0; side < 2; ++side) {
+                            if (!groups.contains(between.at(side)))
+                                continue;
+                            for (const QString& partner :
+                                 namesInGroup.value(between.at(1 - side))) {
+                                const auto pair = checkHerbSafety(
+                                    linesOf({name + u":0"_s, partner + u":0"_s}), {});
+                                const bool paired = std::any_of(
+                                    pair.cbegin(), pair.cend(), [&](const HerbSafetyFinding& f) {
+                                        return f.kind == Kind::Incompatible &&
+                                               f.relation == rule[u"relation"].toString();
+                                    });
+                                QVERIFY2(paired, qPrintable(name + u'+' + partner));
+                            }
                         }
                     }
                 }
             }
+        }
+    }
+
+    // Amounts written for the whole course are not judged against a range per dose; the finding
+    // names the herb, its range and the form, and asks for the acknowledgement.
+    void wholeCourseFormsLeaveTheRangeUnapplied_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("expected");
+        using L = QStringList;
+        QTest::newRow("膏方 by key")
+            << u"paste"_s << L{u"马钱子:6"_s, u"当归:90"_s}
+            << L{u"马钱子（有大毒）：膏方的用量按全疗程开具，每剂常用量 0.3–0.6g 不适用，用量未核对"_s};
+        QTest::newRow("丸 by the catalogue's name")
+            << u"制丸(水蜜丸)"_s << L{u"细辛:30"_s, u"附子:60"_s, u"黑顺片:30"_s}
+            << L{u"细辛：制丸(水蜜丸)的用量按全疗程开具，每剂常用量 1–3g 不适用，用量未核对"_s,
+                 u"附子（有毒）：制丸(水蜜丸)的用量按全疗程开具，每剂常用量 3–15g 不适用，用量未核对"_s};
+        QTest::newRow("散 by key, pairs still found")
+            << u"powder"_s << L{u"甘草:30"_s, u"甘遂:10"_s}
+            << L{u"甘草与甘遂相反"_s,
+                 u"甘遂（有毒）：制散的用量按全疗程开具，每剂常用量 0.5–1.5g 不适用，用量未核对"_s};
+        QTest::newRow("a service's own 膏 form")
+            << u"滋补膏剂"_s << L{u"细辛:30"_s}
+            << L{u"细辛：滋补膏剂的用量按全疗程开具，每剂常用量 1–3g 不适用，用量未核对"_s};
+        QTest::newRow("decoction judged per dose")
+            << u"decoction"_s << L{u"细辛:4"_s} << L{u"细辛每剂 4g，超出常用量 1–3g"_s};
+        QTest::newRow("不代煎 judged per dose")
+            << u"不代煎"_s << L{u"细辛:4"_s} << L{u"细辛每剂 4g，超出常用量 1–3g"_s};
+        QTest::newRow("no form yet judged per dose")
+            << QString() << L{u"细辛:4"_s} << L{u"细辛每剂 4g，超出常用量 1–3g"_s};
+    }
+
+    void wholeCourseFormsLeaveTheRangeUnapplied() {
+        QFETCH(QString, form);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, expected);
+        const auto found = checkHerbSafety(linesOf(lines), patientOf(u"男"_s), form);
+        QCOMPARE(summaries(found), expected);
+        for (const HerbSafetyFinding& finding : found) {
+            QVERIFY(finding.needsAcknowledgement());
+            if (finding.kind != HerbSafetyFinding::Kind::RangeNotApplied)
+                continue;
+            QCOMPARE(finding.tagText(finding.line), u"用量未核对"_s);
+            QCOMPARE(finding.severity(), SafetySeverity::Unchecked);
+        }
+        // Every line of a herb carries its finding.
+        if (lines.size() == 3)
+            QVERIFY(found.at(1).concerns(1) && found.at(1).concerns(2));
+    }
+
+    // Each kind of finding has its severity, and each severity a look of its own: a 禁用 or a
+    // pair is never drawn like a 慎用.
+    void severitiesLookApart_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<bool>("acknowledged");
+        using L = QStringList;
+        QTest::newRow("pair") << L{u"甘草:6"_s, u"海藻:9"_s} << u"男"_s << u"与海藻相反"_s
+                              << int(SafetySeverity::Forbidden) << true;
+        QTest::newRow("孕妇禁用") << L{u"莪术:9"_s} << u"女"_s << u"孕妇禁用"_s
+                                  << int(SafetySeverity::Forbidden) << true;
+        QTest::newRow("over the range") << L{u"细辛:5"_s} << u"男"_s << u"超出常用量 1–3g"_s
+                                        << int(SafetySeverity::Excess) << true;
+        QTest::newRow("孕妇慎用") << L{u"桃仁:9"_s} << u"女"_s << u"孕妇慎用"_s
+                                  << int(SafetySeverity::Caution) << false;
+        QTest::newRow("unreadable") << L{u"桃仁（:9"_s} << u"女"_s << u"未能核对"_s
+                                    << int(SafetySeverity::Unchecked) << true;
+        QTest::newRow("禁用, gender unknown") << L{u"莪术:9"_s} << QString() << u"孕妇禁用·未核对"_s
+                                              << int(SafetySeverity::Unchecked) << true;
+        QTest::newRow("慎用, gender unknown") << L{u"桃仁:9"_s} << QString() << u"孕妇慎用·未核对"_s
+                                              << int(SafetySeverity::Unchecked) << false;
+    }
+
+    void severitiesLookApart() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, gender);
+        QFETCH(QString, tag);
+        QFETCH(int, severity);
+        QFETCH(bool, acknowledged);
+        const auto found = checkHerbSafety(linesOf(lines), patientOf(gender));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().tagText(0), tag);
+        QCOMPARE(int(found.first().severity()), severity);
+        QCOMPARE(found.first().needsAcknowledgement(), acknowledged);
+
+        const QList<SafetySeverity> all{SafetySeverity::Forbidden, SafetySeverity::Excess,
+                                        SafetySeverity::Caution, SafetySeverity::Unchecked};
+        for (SafetySeverity other : all) {
+            if (int(other) == severity)
+                continue;
+            const SafetyLook& mine = safetyLook(SafetySeverity(severity));
+            const SafetyLook& theirs = safetyLook(other);
+            QVERIFY(mine.word != theirs.word);
+            QVERIFY(mine.fill != theirs.fill && mine.text != theirs.text);
+            QVERIFY(safetyLabelStyle(SafetySeverity(severity)) != safetyLabelStyle(other));
         }
     }
 

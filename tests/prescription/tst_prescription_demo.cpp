@@ -70,7 +70,7 @@ private Q_SLOTS:
             QCoro::waitFor(f.service.searchMedicines(QStringLiteral("黄"), 99)).value().isEmpty());
 
         RecognizedMedicine recognized;
-        recognized.name = QStringLiteral("黄芪（蜜炙）");
+        recognized.name = QStringLiteral("黄芪（打碎）");
         recognized.dosage = 0.015;
         recognized.unit = QStringLiteral("kg");
         const auto match = QCoro::waitFor(matchRecognizedHerbs(f.service, {recognized}, 1));

@@ -10,6 +10,9 @@ class QLabel;
 
 namespace hc {
 
+// A small label in the look of a finding's severity, as every safety tag is drawn.
+QLabel* makeSafetyLabel(const QString& text, SafetySeverity severity, QWidget* parent = nullptr);
+
 // The small warning tags of one herb line, one per finding that concerns it; the tooltip and
 // the accessible name give the finding's source when it has one. Hidden while the line has none.
 class HerbSafetyTags : public QWidget {
@@ -26,6 +29,7 @@ private:
     QHBoxLayout* m_row;
     QStringList m_texts;
     QStringList m_sources;
+    QList<SafetySeverity> m_severities;
 };
 
 } // namespace hc

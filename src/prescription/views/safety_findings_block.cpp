@@ -1,5 +1,6 @@
 #include "prescription/views/safety_findings_block.h"
 
+#include "prescription/views/herb_safety_tags.h"
 #include "prescription/views/template_style.h"
 #include "ui/svg_icon.h"
 #include "ui/theme.h"
@@ -20,24 +21,25 @@ const char* const blockStyle = R"(
 #safetyTitle { color: #1F2329; font-size: 14px; font-weight: 600; }
 #safetyText { color: #1F2329; font-size: 13px; }
 #safetySource { color: #8F959E; font-size: 12px; }
-#safetyKind { border-radius: 4px; padding: 1px 8px; font-size: 12px; }
-#safetyKind[tone="danger"] { background: #FCECEC; color: #D93F3F; }
-#safetyKind[tone="warning"] { background: #FDF4E4; color: #D98B1A; }
 #safetyAcknowledge { color: #1F2329; font-size: 13px; font-weight: 600; spacing: 8px; }
 )";
 
-QString kindText(HerbSafetyFinding::Kind kind) {
-    switch (kind) {
+QString kindText(const HerbSafetyFinding& finding) {
+    switch (finding.kind) {
     case HerbSafetyFinding::Kind::Incompatible:
         return QStringLiteral("配伍禁忌");
     case HerbSafetyFinding::Kind::OverDose:
         return QStringLiteral("用量超限");
     case HerbSafetyFinding::Kind::Unchecked:
         return QStringLiteral("未能核对");
+    case HerbSafetyFinding::Kind::RangeNotApplied:
+        return QStringLiteral("用量未核对");
+    case HerbSafetyFinding::Kind::PregnancyUnchecked:
+        return QStringLiteral("孕妇%1·未核对").arg(finding.relation);
     case HerbSafetyFinding::Kind::Pregnancy:
         break;
     }
-    return QStringLiteral("孕妇用药");
+    return QStringLiteral("孕妇") + finding.relation;
 }
 
 QList<HerbSafetyFinding> needingAcknowledgement(const QList<HerbSafetyFinding>& findings) {
@@ -52,7 +54,7 @@ QList<HerbSafetyFinding> needingAcknowledgement(const QList<HerbSafetyFinding>& 
 SafetyFindingsBlock::SafetyFindingsBlock(QList<HerbSafetyFinding> findings, QWidget* parent)
     : QFrame(parent), m_findings(std::move(findings)),
       m_title(plainLabel(QString(), QStringLiteral("safetyTitle"))), m_list(new QVBoxLayout),
-      m_acknowledge(new QCheckBox(QStringLiteral("已核对以上配伍与用量，确认开具"))) {
+      m_acknowledge(new QCheckBox(QStringLiteral("已核对以上用药安全提示，确认开具"))) {
     setObjectName(QStringLiteral("safetyBlock"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromUtf8(blockStyle));
@@ -121,16 +123,13 @@ void SafetyFindingsBlock::rebuild() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(10);
-        QLabel* kind = plainLabel(kindText(finding.kind), QStringLiteral("safetyKind"), row);
-        kind->setProperty("tone", finding.needsAcknowledgement() ? QStringLiteral("danger")
-                                                                 : QStringLiteral("warning"));
-        kind->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QLabel* kind = makeSafetyLabel(kindText(finding), finding.severity(), row);
         line->addWidget(kind, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* text = plainLabel(finding.summary(), QStringLiteral("safetyText"), row);
         text->setWordWrap(true);
-        text->setAccessibleName(kindText(finding.kind) + QStringLiteral("：") + finding.summary());
+        text->setAccessibleName(kindText(finding) + QStringLiteral("：") + finding.summary());
         texts->addWidget(text);
         // A line that could not be checked has no entry, so no source to name.
         if (!finding.source.isEmpty()) {

@@ -12,8 +12,8 @@ class QVBoxLayout;
 namespace hc {
 
 // The herb safety findings of a prescription in one block, for the sheet the doctor confirms
-// before submitting. An incompatible pair or an over-dose asks for an explicit acknowledgement;
-// pregnancy cautions are shown without one. Nothing in the prescription is changed: the doctor
+// before submitting. Every finding but a pregnancy 慎用 asks for an explicit acknowledgement;
+// each is marked in the look of its severity. Nothing in the prescription is changed: the doctor
 // decides. Hidden while there is no finding.
 class SafetyFindingsBlock : public QFrame {
     Q_OBJECT

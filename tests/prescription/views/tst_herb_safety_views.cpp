@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -69,7 +70,7 @@ private Q_SLOTS:
         const auto tagsOf = [&card](int line) {
             return card.row(line)->safety->texts();
         };
-        QCOMPARE(tagsOf(0), QStringList{u"与甘遂相反"_s});
+        QCOMPARE(tagsOf(0), QStringList{u"与醋甘遂相反"_s});
         QCOMPARE(tagsOf(1), QStringList{});
         QVERIFY(!card.row(1)->safety->isVisible());
         QCOMPARE(tagsOf(2), (QStringList{u"与甘草相反"_s, u"孕妇禁用"_s}));
@@ -97,8 +98,12 @@ private Q_SLOTS:
         QTest::newRow("incompatible pair")
             << QStringList{u"甘草:6"_s, u"海藻:10"_s} << u"男"_s << true << 1;
         QTest::newRow("over-dose") << QStringList{u"细辛:4"_s} << u"男"_s << true << 1;
-        QTest::newRow("pregnancy only")
+        QTest::newRow("pregnancy 慎用 only")
             << QStringList{u"桃仁:9"_s, u"红花:6"_s} << u"女"_s << false << 2;
+        QTest::newRow("pregnancy 禁用") << QStringList{u"莪术:9"_s} << u"女"_s << true << 1;
+        QTest::newRow("禁用 with the gender unknown")
+            << QStringList{u"莪术:9"_s} << QString() << true << 1;
+        QTest::newRow("whole-course amount") << QStringList{u"细辛:30"_s} << u"男"_s << true << 1;
         QTest::newRow("nothing") << QStringList{u"当归:9"_s} << u"女"_s << false << 0;
         QTest::newRow("unreadable name")
             << QStringList{u"半夏（姜制:9"_s, u"当归:9"_s} << u"女"_s << true << 1;
@@ -109,7 +114,9 @@ private Q_SLOTS:
         QFETCH(QString, gender);
         QFETCH(bool, asks);
         QFETCH(int, shown);
-        BlockPage p(checkHerbSafety(linesOf(lines), patientOf(gender)));
+        const QString form =
+            QTest::currentDataTag() == QByteArray("whole-course amount") ? u"paste"_s : QString();
+        BlockPage p(checkHerbSafety(linesOf(lines), patientOf(gender), form));
         QVERIFY(QTest::qWaitForWindowExposed(&p.page));
         SafetyFindingsBlock& block = *p.block;
         QCOMPARE(block.texts().size(), shown);
@@ -150,6 +157,36 @@ private Q_SLOTS:
         QVERIFY(!shown.join(u'|').contains(u"出处"_s));
     }
 
+    // A line's tag and the block's mark of one finding wear the look of its severity, and the
+    // severities wear different looks.
+    void tagsAndBlockShareTheLook() {
+        const auto found = checkHerbSafety(linesOf({u"甘草:6"_s, u"海藻:9"_s, u"莪术:9"_s,
+                                                    u"细辛:5"_s, u"桃仁:9"_s, u"桃仁（:9"_s}),
+                                           patientOf(u"女"_s));
+        BlockPage p(found);
+        QList<QLabel*> marks;
+        for (QLabel* label : p.block->findChildren<QLabel*>())
+            if (label->objectName() == u"safetyTag")
+                marks.append(label);
+        QCOMPARE(marks.size(), found.size());
+        QSet<QString> styles;
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const HerbSafetyFinding& finding = found.at(i);
+            const QString style = safetyLabelStyle(finding.severity());
+            QCOMPARE(marks.at(i)->styleSheet(), style);
+            HerbSafetyTags tags;
+            tags.showFor(found, finding.line);
+            const QList<QLabel*> shown = tags.tags();
+            const auto tag = std::find_if(shown.cbegin(), shown.cend(), [&](const QLabel* l) {
+                return l->text() == finding.tagText(finding.line);
+            });
+            QVERIFY(tag != shown.cend());
+            QCOMPARE((*tag)->styleSheet(), style);
+            styles.insert(style);
+        }
+        QCOMPARE(styles.size(), 4); // 禁忌 (pair, 孕妇禁用), 超量, 慎用, 未核对
+    }
+
     // The acknowledgement holds for the findings the doctor saw, not for new ones.
     void newFindingsResetAcknowledgement() {
         const auto female = patientOf(QStringLiteral("女"));
@@ -186,6 +223,7 @@ private Q_SLOTS:
         QTest::newRow("incompatible pair") << QStringList{u"甘草:6"_s, u"甘遂:1"_s} << true;
         QTest::newRow("over the range") << QStringList{u"细辛:4"_s} << true;
         QTest::newRow("pregnancy caution only") << QStringList{u"桃仁:9"_s} << false;
+        QTest::newRow("forbidden in pregnancy") << QStringList{u"莪术:9"_s} << true;
         QTest::newRow("nothing found") << QStringList{u"甘草:6"_s, u"大枣:9"_s} << false;
     }
     void sheetHoldsConfirmationUntilAcknowledged() {
