@@ -27,8 +27,8 @@ public:
     void fill(const SheetFigures& figures);
     void answer(bool confirmed);
 
-    // The herb safety findings above the amounts; a pair or an over-dose holds the confirm
-    // button until the doctor ticks the acknowledgement.
+    // The herb safety findings above the amounts; every finding but a pregnancy 慎用 holds the
+    // confirm button until the doctor ticks the acknowledgement.
     SafetyFindingsBlock* safety() const { return m_safety; }
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
