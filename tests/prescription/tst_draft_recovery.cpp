@@ -15,6 +15,7 @@
 #include "prescription/usage_lines.h"
 #include "session/session_navigation.h"
 #include "settings/profile_store.h"
+#include "support/vault_keychain.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -32,44 +33,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString service = u"https://api.service.test"_s;
-
-// The platform's credential store, kept in a vault that outlives one run of the program; each way
-// it can let the draft key down is a mode.
-class VaultKeychain final : public KeychainSecretStore {
-public:
-    enum class Mode { Works, ReadFails, ReadTooSlow, WriteRefused };
-
-    VaultKeychain(QHash<QString, QString>& vault, Mode mode)
-        : KeychainSecretStore(u"test"_s), m_vault(vault), m_mode(mode) {}
-    void setMode(Mode mode) { m_mode = mode; }
-
-protected:
-    QCoro::Task<ReadAnswer> readEntry(QString key) override {
-        const QPointer<QObject> alive(lifetime());
-        if (m_mode == Mode::ReadTooSlow)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(400));
-        if (!alive || m_mode == Mode::ReadFails)
-            co_return ReadAnswer{};
-        const auto found = m_vault.constFind(key);
-        if (found == m_vault.constEnd())
-            co_return ReadAnswer{ReadOutcome::NotFound, {}};
-        co_return ReadAnswer{ReadOutcome::Found, *found};
-    }
-    void writeEntry(const QString& key, const std::optional<QString>& value,
-                    std::function<void(bool)> done) override {
-        if (m_mode == Mode::WriteRefused)
-            return done(false);
-        if (value)
-            m_vault.insert(key, *value);
-        else
-            m_vault.remove(key);
-        done(true);
-    }
-
-private:
-    QHash<QString, QString>& m_vault;
-    Mode m_mode;
-};
 
 // One run of the program: its own stores, the machine's credential store and data folder.
 struct Run {

@@ -9,6 +9,7 @@
 #include "session/views/session_wiring.h"
 #include "shell/app_views.h"
 #include "shell/main_window.h"
+#include "support/vault_keychain.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -22,32 +23,6 @@
 namespace hc::test {
 
 namespace {
-
-// The computer's credential store, kept in its vault across runs.
-class VaultKeychain final : public KeychainSecretStore {
-public:
-    explicit VaultKeychain(QHash<QString, QString>& vault)
-        : KeychainSecretStore(QStringLiteral("test")), m_vault(vault) {}
-
-protected:
-    QCoro::Task<ReadAnswer> readEntry(QString key) override {
-        const auto found = m_vault.constFind(key);
-        if (found == m_vault.constEnd())
-            co_return ReadAnswer{ReadOutcome::NotFound, {}};
-        co_return ReadAnswer{ReadOutcome::Found, *found};
-    }
-    void writeEntry(const QString& key, const std::optional<QString>& value,
-                    std::function<void(bool)> done) override {
-        if (value)
-            m_vault.insert(key, *value);
-        else
-            m_vault.remove(key);
-        done(true);
-    }
-
-private:
-    QHash<QString, QString>& m_vault;
-};
 
 // Nothing leaves the test for the system's browser or file manager.
 class QuietBrowser final : public QObject {
