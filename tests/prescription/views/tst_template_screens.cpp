@@ -383,6 +383,7 @@ private Q_SLOTS:
                 edit->descriptionField()->setPlainText(QStringLiteral("气虚"));
                 edit->chooseForm({1, QStringLiteral("汤剂"), QStringLiteral("decoction"), {}, 0});
                 edit->chooseHerb({101, QStringLiteral("党参"), QStringLiteral("g"), {}});
+                QTest::keyClicks(edit->dosageField(0), QStringLiteral("9"));
             };
         } else {
             auto* screen = s.open<PhraseTemplatesView>(PhraseTemplatesView::Kind(kind));

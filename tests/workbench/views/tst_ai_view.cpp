@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace hc;
 using namespace hc::test;
 
@@ -285,7 +287,13 @@ private Q_SLOTS:
         const DraftState& draft = page.ctx.app().prescription().state();
         QCOMPARE(draft.selectedMedicines.size(), 7);
         QCOMPARE(draft.selectedPharmacy->id, 1);
-        QVERIFY(draft.medicalAdvice.contains(QStringLiteral("半夏：姜制")));
+        // The line keeps its note; the advice does not repeat it.
+        const auto banxia = std::find_if(
+            draft.selectedMedicines.cbegin(), draft.selectedMedicines.cend(),
+            [](const MedicineItem& item) { return item.name == QStringLiteral("半夏"); });
+        QVERIFY(banxia != draft.selectedMedicines.cend());
+        QCOMPARE(banxia->note, std::optional<QString>(QStringLiteral("姜制")));
+        QVERIFY(!draft.medicalAdvice.contains(QStringLiteral("姜制")));
     }
 };
 
