@@ -101,8 +101,9 @@ QString sheetMedicineSummary(const OrderDetail& order) {
     if (allGrams) {
         parts.append(QStringLiteral("每付%1g").arg(formatDose(perDose)));
         if (order.doses > 0)
-            parts.append(
-                QStringLiteral("%1付共%2g").arg(order.doses).arg(formatDose(perDose * order.doses)));
+            parts.append(QStringLiteral("%1付共%2g")
+                             .arg(order.doses)
+                             .arg(formatDose(perDose * order.doses)));
     }
     return parts.join(u'，');
 }

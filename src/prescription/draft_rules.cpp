@@ -100,7 +100,8 @@ std::optional<QString> brokenFormRule(const DraftState& state) {
     const DraftDosageForm& form = state.dosageForm;
     if (form.key) {
         const auto resolved = resolveDosageForm(*form.key, state.dosageForms);
-        if ((resolved ? resolved->name : QString()) != (form.served ? form.served->name : QString()))
+        if ((resolved ? resolved->name : QString()) !=
+            (form.served ? form.served->name : QString()))
             return QStringLiteral("served form is not the key's");
         const QJsonValue sentKey = state.processingParams.value(u"dosage_form");
         if (!sentKey.isUndefined() && sentKey.toString() != *form.key)

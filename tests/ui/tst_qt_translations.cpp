@@ -16,8 +16,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("chinese");
-        QTest::newRow("standard button") << "QPlatformTheme" << "Cancel" << "取消";
-        QTest::newRow("save dialog") << "QFileDialog" << "File &name:" << "文件名称(&N)：";
+        QTest::newRow("standard button") << "QPlatformTheme"
+                                         << "Cancel"
+                                         << "取消";
+        QTest::newRow("save dialog") << "QFileDialog"
+                                     << "File &name:"
+                                     << "文件名称(&N)：";
     }
     void qtsOwnTextsAreChinese() {
         QFETCH(QString, context);
