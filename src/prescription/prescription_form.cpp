@@ -1,5 +1,6 @@
 #include "prescription/prescription_form.h"
 
+#include "prescription/dosage_form_catalogue.h"
 #include "prescription/draft_rules.h"
 #include "prescription/medicine_item.h"
 #include "prescription/money.h"
@@ -186,7 +187,8 @@ std::optional<SheetFigures> PrescriptionForm::sheet(const Submission& body) cons
     figures.herbCount = body.medicines.size();
     figures.doses = body.doses;
     if (!body.middlePatentId) {
-        figures.dosageForm = body.dosageForm;
+        // The form as sent, read by its name: a known key is never shown.
+        figures.dosageForm = dosageFormName(body.dosageForm);
         figures.herbs = body.medicines;
         figures.processingOption =
             processingOptionLabel(m_draft.dosageForm.served,

@@ -208,6 +208,24 @@ private Q_SLOTS:
         QCOMPARE(PrescriptionForm(d, FormChoices()).sheet(bodyOf(d))->herbCount, 2);
     }
 
+    // The sheet names the form that is sent by the catalogue's name: a known key is never shown,
+    // anything else stands as sent.
+    void sheetNamesTheFormSent_data() {
+        QTest::addColumn<QString>("served");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("catalogue key") << u"decoction"_s << u"汤剂"_s;
+        QTest::newRow("service name") << u"膏方"_s << u"膏方"_s;
+        QTest::newRow("unknown") << u"古法丸"_s << u"古法丸"_s;
+    }
+    void sheetNamesTheFormSent() {
+        QFETCH(QString, served);
+        DraftState d = completeDraft();
+        d.dosageForm.served->name = served;
+        const Submission body = bodyOf(d);
+        QCOMPARE(body.dosageForm, served);
+        QTEST(PrescriptionForm(d, FormChoices()).sheet(body)->dosageForm, "shown");
+    }
+
     // Before the whole order is priced only the medicine fee shows; the calculation's own
     // coefficient wins over the doctor's.
     void medicineFeeAlone() {
