@@ -8,24 +8,24 @@ const QList<SidebarGroup>& sidebarGroups() {
     using namespace routeNames;
     static const QList<SidebarGroup> groups = {
         {QString(),
-         {{QStringLiteral("工作台"), workbench, QStringLiteral("workbench"), {}},
-          {QStringLiteral("积分商城"), mall, QStringLiteral("mall"), {}}}},
+         {{QStringLiteral("工作台"), workbench, QStringLiteral("workbench"), {}, {}},
+          {QStringLiteral("积分商城"), mall, QStringLiteral("mall"), {}, {}}}},
         {QStringLiteral("开方管理"),
          {{QStringLiteral("新建处方"),
            prescription,
            QStringLiteral("prescription"),
            {},
            QStringLiteral("Ctrl+N")},
-          {QStringLiteral("开方记录"), records, QStringLiteral("records"), {}}}},
+          {QStringLiteral("开方记录"), records, QStringLiteral("records"), {}, {}}}},
         {QStringLiteral("模板管理"),
-         {{QStringLiteral("处方模板"), tplPrescription, QStringLiteral("tpl-prescription"), {}},
-          {QStringLiteral("症状模板"), tplSymptom, QStringLiteral("tpl-symptom"), {}},
-          {QStringLiteral("医嘱模板"), tplAdvice, QStringLiteral("tpl-advice"), {}}}},
+         {{QStringLiteral("处方模板"), tplPrescription, QStringLiteral("tpl-prescription"), {}, {}},
+          {QStringLiteral("症状模板"), tplSymptom, QStringLiteral("tpl-symptom"), {}, {}},
+          {QStringLiteral("医嘱模板"), tplAdvice, QStringLiteral("tpl-advice"), {}, {}}}},
         {QStringLiteral("AI智能"),
-         {{QStringLiteral("AI诊疗助手"), ai, QStringLiteral("ai"), QStringLiteral("AI")}}},
+         {{QStringLiteral("AI诊疗助手"), ai, QStringLiteral("ai"), QStringLiteral("AI"), {}}}},
         {QStringLiteral("其他功能"),
-         {{QStringLiteral("患者管理"), patients, QStringLiteral("patients"), {}},
-          {QStringLiteral("设置"), settings, QStringLiteral("settings"), {}}}},
+         {{QStringLiteral("患者管理"), patients, QStringLiteral("patients"), {}, {}},
+          {QStringLiteral("设置"), settings, QStringLiteral("settings"), {}, {}}}},
     };
     return groups;
 }
